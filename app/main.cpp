@@ -1,0 +1,59 @@
+// Quillmoor: a desktop window on the Zorvani purchasing portal.
+
+#include "Application.h"
+#include "BrowserProfile.h"
+#include "TerminationSignals.h"
+#include "VisualResources.h"
+#include "unt_main.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+namespace {
+// Sees the application's quit requests before the windows do, so that a quit that comes from
+// the desktop (the session manager's "die") is not turned into a minimise by the close rule.
+class QuitWatcher : public QObject {
+public:
+    explicit QuitWatcher(TForm1 &form) : m_form(form) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::Quit)
+            m_form.SessionEnding();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm1 &m_form;
+};
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication qtApplication(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quillmoor"));
+    QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
+    // The tray icon keeps the program alive while no window is shown.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Application application;
+    application.SetIcon(VisualResources::MainIcon());
+    QApplication::setWindowIcon(application.Icon().Picture());
+
+    // The browsing state outlives every window and page made in it.
+    BrowserProfile browsing;
+
+    TForm1 form1(application, browsing);
+
+    QuitWatcher quitWatcher(form1);
+    qtApplication.installEventFilter(&quitWatcher);
+    QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest, &form1,
+                     [&form1](QSessionManager &) { form1.SessionEnding(); });
+
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &form1, &TForm1::Terminate);
+
+    form1.show();
+    return qtApplication.exec();
+}

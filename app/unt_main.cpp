@@ -1,0 +1,125 @@
+#include "unt_main.h"
+#include "ui_unt_main.h"
+
+#include "Application.h"
+#include "BrowserProfile.h"
+#include "DefaultBrowser.h"
+#include "ImageList.h"
+#include "PortalAddresses.h"
+#include "QtApplicationWindow.h"
+#include "VisualResources.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolButton>
+
+namespace {
+QString portalUrl(TPortalPage page) { return QString::fromStdString(PortalUrl(page)); }
+}  // namespace
+
+TForm1::TForm1(Application &application, BrowserProfile &browsing, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), m_application(application), m_browsing(browsing)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Form1"));
+    applyFont();
+    ui->wb1->Attach(m_browsing.profile());
+
+    il1 = new TImageList(VisualResources::ToolbarPictureSize, VisualResources::ToolbarPictureSize, this);
+    il1->setObjectName(QStringLiteral("il1"));
+    VisualResources::LoadToolbarPictures(*il1);
+    applyToolbarPictures();
+    ui->img1->setPixmap(QPixmap::fromImage(VisualResources::Logo()));
+
+    m_applicationWindow = new QtApplicationWindow(this, m_application);
+
+    connect(ui->btn1, &QToolButton::clicked, this, &TForm1::btn1Click);
+    connect(ui->btn2, &QToolButton::clicked, this, &TForm1::btn2Click);
+    connect(ui->btn7, &QToolButton::clicked, this, &TForm1::btn7Click);
+    connect(ui->btn9, &QToolButton::clicked, this, &TForm1::btn9Click);
+    connect(ui->img1, &TImage::clicked, this, &TForm1::img1Click);
+
+    resize(974, 562);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::applyFont()
+{
+    QFont face = font();
+    // The layout was made for this face at 12 pixels; where it is missing, a CJK face stands in.
+    face.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+                      QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
+    face.setPixelSize(12);
+    setFont(face);
+}
+
+void TForm1::applyToolbarPictures()
+{
+    // Command buttons draw picture ImageIndex of il1; separators carry an index but draw none.
+    const QList<QToolButton *> buttons = ui->tlb1->findChildren<QToolButton *>();
+    for (QToolButton *button : buttons) {
+        const int index = button->property("ImageIndex").toInt();
+        button->setIcon(il1->GetIcon(index));
+    }
+}
+
+void TForm1::FormCreate()
+{
+    ui->wb1->NavigateTo(portalUrl(ppHome));
+}
+
+void TForm1::btn2Click() { ui->wb1->NavigateTo(portalUrl(ppBuyRequests)); }
+void TForm1::btn1Click() { ui->wb1->NavigateTo(portalUrl(ppSupplyInfo)); }
+void TForm1::btn9Click() { ui->wb1->NavigateTo(portalUrl(ppShops)); }
+void TForm1::btn7Click() { ui->wb1->NavigateTo(portalUrl(ppForum)); }
+
+void TForm1::img1Click() { DefaultBrowser::Open(portalUrl(ppHome)); }
+
+void TForm1::pm_exitClick()
+{
+    FExitRequested = true;
+    close();
+}
+
+void TForm1::Terminate()
+{
+    m_closingForReal = true;
+    close();
+}
+
+void TForm1::SessionEnding() { m_closingForReal = true; }
+
+void TForm1::WMSysCommand(TMessage &message)
+{
+    const WPARAM command = message.WParam & SC_COMMAND_MASK;
+    if (command == SC_CLOSE && !FExitRequested) {
+        TMessage minimize{WM_SYSCOMMAND, SC_MINIMIZE, 0, 0};
+        WMSysCommand(minimize);
+        return;
+    }
+    // The default road: the main form hands its minimise and restore to the application.
+    if (command == SC_MINIMIZE || command == SC_RESTORE)
+        m_application.SysCommand(command);
+    else if (command == SC_CLOSE)
+        close();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (FExitRequested || m_closingForReal) {
+        event->accept();
+        // Closing the main form ends the program, also from inside a nested loop.
+        QCoreApplication::quit();
+        return;
+    }
+    event->ignore();
+    TMessage close{WM_SYSCOMMAND, SC_CLOSE, 0, 0};
+    WMSysCommand(close);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Messages.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+class Application;
+class BrowserProfile;
+class QtApplicationWindow;
+class TImageList;
+
+// The main window: a toolbar of fixed portal destinations with the logo, above the
+// browser view. Its close command minimises the application instead of ending the program.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1(Application &application, BrowserProfile &browsing, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The window's handling of a system command: SC_CLOSE (any low bits) becomes a minimise
+    // while no exit was asked for; everything else takes the default road.
+    void WMSysCommand(TMessage &message);
+
+    // Closes for real, whatever FExitRequested says: a request from outside (signal, log-off).
+    void Terminate();
+    // The desktop session is ending: never stand in its way.
+    void SessionEnding();
+
+    bool ExitRequested() const { return FExitRequested; }
+
+public slots:
+    void FormCreate();
+    void btn1Click();
+    void btn2Click();
+    void btn7Click();
+    void btn9Click();
+    void img1Click();
+    void pm_exitClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void applyToolbarPictures();
+    void applyFont();
+
+    std::unique_ptr<Ui::TForm1> ui;
+    Application &m_application;
+    BrowserProfile &m_browsing;
+    TImageList *il1 = nullptr;
+    QtApplicationWindow *m_applicationWindow = nullptr;
+    bool FExitRequested = false;
+    bool m_closingForReal = false;
+};

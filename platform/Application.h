@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Icon.h"
+#include "Messages.h"
+#include "NotifyEvent.h"
+
+#include <QObject>
+
+class ApplicationWindow;
+
+// The application object: holds the program's icon and its minimise and restore notifications,
+// and minimises, hides, restores and raises the program's windows as one unit.
+// One exists per program; it is handed to whoever needs it, never reached through a global.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    explicit Application(QObject *parent = nullptr);
+    ~Application() override;
+
+    // Raised after the application was minimised / restored. One handler each.
+    TNotifyEvent OnMinimize;
+    TNotifyEvent OnRestore;
+
+    const TIcon &Icon() const { return m_icon; }
+    void SetIcon(const QIcon &icon);
+
+    void SetMainWindow(ApplicationWindow *window);
+    ApplicationWindow *MainWindow() const { return m_window; }
+
+    // Minimise: nothing when already minimised; else the windows go and OnMinimize is raised.
+    void Minimize();
+    // Restore: nothing unless minimised; else the windows come back and OnRestore is raised.
+    void Restore();
+    // WM_SYSCOMMAND at the application window: SC_MINIMIZE and SC_RESTORE (low bits ignored).
+    void SysCommand(WPARAM command);
+    // ShowWindow on the application window: SW_HIDE withdraws it (no taskbar entry);
+    // SW_RESTORE, SW_SHOW and SW_SHOWNORMAL show it again in the state it had.
+    void ShowWindow(int command);
+    // SetForegroundWindow on the application window.
+    void BringToFront();
+
+    bool IsMinimized() const { return m_minimized; }
+    bool IsHidden() const { return m_hidden; }
+
+    // Reports from the backend: the window manager minimised or restored the main form
+    // (its minimise button, the taskbar). They take the same roads as our own requests.
+    void MainWindowMinimizedByUser();
+    void MainWindowRestoredByUser();
+
+    // Clears each notification that the given owner bound and still holds.
+    void ReleaseNotificationsOf(const void *owner);
+
+private:
+    ApplicationWindow *m_window = nullptr;
+    TIcon m_icon;
+    bool m_minimized = false;
+    bool m_hidden = false;
+};
