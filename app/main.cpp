@@ -1,7 +1,9 @@
 // Quillmoor: a desktop window on the Zorvani purchasing portal.
 
 #include "Application.h"
+#include "BrowserHostFilter.h"
 #include "BrowserProfile.h"
+#include "Downloads.h"
 #include "TerminationSignals.h"
 #include "VisualResources.h"
 #include "unt_main.h"
@@ -39,12 +41,14 @@ int main(int argc, char *argv[])
 
     Application application;
     application.SetIcon(VisualResources::MainIcon());
-    QApplication::setWindowIcon(application.Icon().Picture());
 
     // The browsing state outlives every window and page made in it.
     BrowserProfile browsing;
+    Downloads downloads(browsing.profile());
 
     TForm1 form1(application, browsing);
+    BrowserHostFilter hostFilter(&form1, application.Icon().Picture());
+    qtApplication.installEventFilter(&hostFilter);
 
     QuitWatcher quitWatcher(form1);
     qtApplication.installEventFilter(&quitWatcher);

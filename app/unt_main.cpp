@@ -8,12 +8,16 @@
 #include "PortalAddresses.h"
 #include "QtApplicationWindow.h"
 #include "VisualResources.h"
+#include "WindowFont.h"
+#include "unt_login.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 QString portalUrl(TPortalPage page) { return QString::fromStdString(PortalUrl(page)); }
@@ -24,7 +28,8 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, QWidget *pare
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
-    applyFont();
+    WindowFont::Apply(*this);
+    setWindowIcon(m_application.Icon().Picture());
     ui->wb1->Attach(m_browsing.profile());
 
     il1 = new TImageList(VisualResources::ToolbarPictureSize, VisualResources::ToolbarPictureSize, this);
@@ -35,6 +40,7 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, QWidget *pare
 
     m_applicationWindow = new QtApplicationWindow(this, m_application);
 
+    connect(ui->btn3, &QToolButton::clicked, this, &TForm1::btn3Click);
     connect(ui->btn1, &QToolButton::clicked, this, &TForm1::btn1Click);
     connect(ui->btn2, &QToolButton::clicked, this, &TForm1::btn2Click);
     connect(ui->btn7, &QToolButton::clicked, this, &TForm1::btn7Click);
@@ -50,16 +56,6 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, QWidget *pare
 
 TForm1::~TForm1() = default;
 
-void TForm1::applyFont()
-{
-    QFont face = font();
-    // The layout was made for this face at 12 pixels; where it is missing, a CJK face stands in.
-    face.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
-                      QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
-    face.setPixelSize(12);
-    setFont(face);
-}
-
 void TForm1::applyToolbarPictures()
 {
     // Command buttons draw picture ImageIndex of il1; separators carry an index but draw none.
@@ -73,6 +69,22 @@ void TForm1::applyToolbarPictures()
 void TForm1::FormCreate()
 {
     ui->wb1->NavigateTo(portalUrl(ppHome));
+}
+
+void TForm1::btn3Click()
+{
+    // Owned by the application, not by this window; it lives only as long as this call.
+    Form2 = new TForm2(m_browsing);
+    // Modal to the main window alone: the tray icon and its menu stay usable meanwhile.
+    Form2->setWindowModality(Qt::WindowModal);
+    Form2->winId();
+    if (QWindow *dialogWindow = Form2->windowHandle())
+        dialogWindow->setTransientParent(windowHandle());
+    const auto destroyDialog = qScopeGuard([this] {
+        delete Form2;
+        Form2 = nullptr;
+    });
+    Form2->exec();  // the result means nothing here
 }
 
 void TForm1::btn2Click() { ui->wb1->NavigateTo(portalUrl(ppBuyRequests)); }

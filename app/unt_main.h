@@ -12,6 +12,7 @@ class TForm1;
 class Application;
 class BrowserProfile;
 class QtApplicationWindow;
+class TForm2;
 class TImageList;
 
 // The main window: a toolbar of fixed portal destinations with the logo, above the
@@ -36,6 +37,7 @@ public:
 public slots:
     void FormCreate();
     void btn1Click();
+    void btn3Click();
     void btn2Click();
     void btn7Click();
     void btn9Click();
@@ -47,13 +49,13 @@ protected:
 
 private:
     void applyToolbarPictures();
-    void applyFont();
 
     std::unique_ptr<Ui::TForm1> ui;
     Application &m_application;
     BrowserProfile &m_browsing;
     TImageList *il1 = nullptr;
     QtApplicationWindow *m_applicationWindow = nullptr;
+    TForm2 *Form2 = nullptr;  // the login dialog while it is open
     bool FExitRequested = false;
     bool m_closingForReal = false;
 };

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CtrlShortcutRule.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+
+class BrowserView;
+class QKeyEvent;
+class QWidget;
+
+// The program-wide part of how the views answer the desktop: installed on the application,
+// it sees every event before the widgets do.
+//  - the Ctrl-shortcut rule for key presses in a page (a caught key reaches neither the
+//    engine nor the page), with left and right Ctrl and Alt told apart;
+//  - the mouse wheel gives the keyboard focus to the page under the pointer;
+//  - when the program becomes active again, the focus goes back into the active page;
+//  - a dialog that comes up in front of the main window gets the application icon and the
+//    caption rule (DialogAdjustment); dialogs in front of other windows are left alone.
+class BrowserHostFilter : public QObject {
+    Q_OBJECT
+public:
+    BrowserHostFilter(QWidget *mainWindow, QIcon applicationIcon, QObject *parent = nullptr);
+
+    // Set on the program's own forms, so that the dialog rule (meant for the dialogs that pages
+    // and the engine raise) leaves them alone.
+    static constexpr const char *OwnFormProperty = "quillmoorOwnForm";
+
+    // The view a widget belongs to (the widget itself, or an ancestor), if any.
+    static BrowserView *ViewOf(QObject *object);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void trackModifier(const QKeyEvent *event, bool down);
+    bool discardsShortcut(QObject *receiver, const QKeyEvent *event);
+    void focusPageUnderPointer(QObject *receiver);
+    void returnFocusToPage();
+    void adjustDialog(QWidget *dialog);
+
+    QPointer<QWidget> m_mainWindow;
+    QIcon m_applicationIcon;
+    ModifierKeys m_modifiers;
+};

@@ -1,0 +1,115 @@
+// The view's rules that need no engine: the Ctrl-shortcut rule, the rule for dialogs in
+// front of the main window, and which new-window requests may reach the system's browser.
+
+#include "BrowserPage.h"
+#include "CtrlShortcutRule.h"
+#include "DialogAdjustment.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(DialogFate)
+
+class BrowserRulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void ctrlShortcut_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<bool>("leftCtrl");
+        QTest::addColumn<bool>("rightCtrl");
+        QTest::addColumn<bool>("leftAlt");
+        QTest::addColumn<bool>("rightAlt");
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<bool>("discarded");
+        const int down = int(KeyMessage::KeyDown);
+        // list, message, LCtrl, RCtrl, LAlt, RAlt, key, discarded
+        QTest::newRow("left Ctrl+N") << "N" << down << true << false << false << false << int(Qt::Key_N) << true;
+        QTest::newRow("right Ctrl+N") << "N" << down << false << true << false << false << int(Qt::Key_N) << true;
+        QTest::newRow("both Ctrl+N") << "N" << down << true << true << false << false << int(Qt::Key_N) << true;
+        QTest::newRow("Ctrl+M passes") << "N" << down << true << false << false << false << int(Qt::Key_M) << false;
+        QTest::newRow("N alone passes") << "N" << down << false << false << false << false << int(Qt::Key_N) << false;
+        QTest::newRow("key up passes") << "N" << int(KeyMessage::KeyUp) << true << false << false << false << int(Qt::Key_N) << false;
+        QTest::newRow("character message passes") << "N" << int(KeyMessage::Char) << true << false << false << false << int(Qt::Key_N) << false;
+        QTest::newRow("system key passes") << "N" << int(KeyMessage::SysKeyDown) << true << false << false << false << int(Qt::Key_N) << false;
+        QTest::newRow("left Ctrl + left Alt passes") << "N" << down << true << false << true << false << int(Qt::Key_N) << false;
+        QTest::newRow("left Ctrl + right Alt passes") << "N" << down << true << false << false << true << int(Qt::Key_N) << false;
+        QTest::newRow("right Ctrl + right Alt caught") << "N" << down << false << true << false << true << int(Qt::Key_N) << true;
+        QTest::newRow("right Ctrl + left Alt passes") << "N" << down << false << true << true << false << int(Qt::Key_N) << false;
+        QTest::newRow("empty list catches nothing") << "" << down << true << false << false << false << int(Qt::Key_N) << false;
+        QTest::newRow("lower-case list never matches") << "n" << down << true << false << false << false << int(Qt::Key_N) << false;
+        QTest::newRow("digit in list") << "N5" << down << true << false << false << false << int(Qt::Key_5) << true;
+        QTest::newRow("key without a character code") << "N" << down << true << false << false << false << int(Qt::Key_Shift) << false;
+        // F1's code is 0x70, the code of "p": only a lower-case "p" in the list would catch it.
+        QTest::newRow("function key by its code") << "p" << down << true << false << false << false << int(Qt::Key_F1) << true;
+    }
+
+    void ctrlShortcut()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, message);
+        QFETCH(bool, leftCtrl);
+        QFETCH(bool, rightCtrl);
+        QFETCH(bool, leftAlt);
+        QFETCH(bool, rightAlt);
+        QFETCH(int, qtKey);
+        QFETCH(bool, discarded);
+        const ModifierKeys keys{leftCtrl, rightCtrl, leftAlt, rightAlt};
+        QCOMPARE(IsDiscardedCtrlShortcut(list, KeyMessage(message), keys, VirtualKeyForQtKey(qtKey)), discarded);
+    }
+
+    void dialogAdjustment_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("adjusted");
+        QTest::addColumn<DialogFate>("fate");
+        QTest::newRow("engine caption becomes empty") << "Microsoft Internet Explorer" << "" << DialogFate::Keep;
+        QTest::newRow("only the first Microsoft goes")
+            << "Microsoft Microsoft Word" << "Microsoft Word" << DialogFate::Keep;
+        QTest::newRow("matches are case-sensitive") << "microsoft internet explorer" << "microsoft internet explorer"
+                                                     << DialogFate::Keep;
+        QTest::newRow("Internet Explorer inside") << "Internet Explorer - Warning" << " - Warning" << DialogFate::Keep;
+        QTest::newRow("script in any case is dismissed") << "JavaScript Alert" << "JavaScript Alert" << DialogFate::Dismiss;
+        QTest::newRow("script wins over error") << "Script Error" << "Script Error" << DialogFate::Dismiss;
+        QTest::newRow("error in any case is closed") << "Internet Explorer eRRor" << " eRRor" << DialogFate::Close;
+        QTest::newRow("plain caption stays") << "保存文件" << "保存文件" << DialogFate::Keep;
+        QTest::newRow("removal can join a trigger word")
+            << "SCRMicrosoft IPT" << "SCRIPT" << DialogFate::Dismiss;
+    }
+
+    void dialogAdjustment()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, adjusted);
+        QFETCH(DialogFate, fate);
+        const DialogAdjustment result = AdjustDialogCaption(caption);
+        QCOMPARE(result.caption, adjusted);
+        QCOMPARE(result.fate, fate);
+    }
+
+    void newWindowHandOver_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("userInitiated");
+        QTest::addColumn<bool>("handedOver");
+        QTest::newRow("user's http link") << "http://www.zorvani.com/gy/" << true << true;
+        QTest::newRow("user's https link") << "https://www.zorvani.com/" << true << true;
+        QTest::newRow("page's own window") << "http://www.zorvani.com/gy/" << false << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << true << false;
+        QTest::newRow("script address") << "javascript:alert(1)" << true << false;
+        QTest::newRow("other handler") << "myapp://x" << true << false;
+        QTest::newRow("http without host") << "http:///x" << true << false;
+        QTest::newRow("empty") << "" << true << false;
+    }
+
+    void newWindowHandOver()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, userInitiated);
+        QFETCH(bool, handedOver);
+        QCOMPARE(BrowserPage::MayHandOver(QUrl(address), userInitiated), handedOver);
+    }
+};
+
+QTEST_APPLESS_MAIN(BrowserRulesTest)
+#include "tst_browser_rules.moc"
