@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test (unit, GUI and end-to-end).
+# Extra arguments go to ctest, e.g. scripts/test.sh -L unit   or   scripts/test.sh -R tray
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${QUILLMOOR_BUILD_DIR:-$root/build}
+
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+
+cd "$build"
+# Each GUI and end-to-end test brings up its own virtual desktop and demo portal, so two
+# can run side by side; the web engine is heavy, so not more.
+ctest --output-on-failure --no-tests=error -j 2 "$@"
