@@ -2,39 +2,38 @@
 
 #include "ImageList.h"
 
-#include <QPainter>
+#include <QString>
 
-// Plain stand-in pictures of the right sizes until the artwork is drawn.
+// The pictures are rendered from artwork/ at build time and compiled in under :/quillmoor.
 namespace VisualResources {
 
 namespace {
-QImage square(int size, QColor colour)
+QImage picture(const QString &name)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(colour);
-    return image;
+    return QImage(QStringLiteral(":/quillmoor/") + name);
 }
 }  // namespace
 
 void LoadToolbarPictures(TImageList &list)
 {
-    const QColor colours[ToolbarPictureCount] = {Qt::blue, Qt::green, Qt::yellow, Qt::white, Qt::cyan};
-    for (const QColor &colour : colours)
-        list.Add(square(ToolbarPictureSize, colour));
+    static const char *const names[ToolbarPictureCount] = {
+        "toolbar-0-login.png", "toolbar-1-supply.png", "toolbar-2-buy-requests.png",
+        "toolbar-3-forum.png", "toolbar-4-shops.png",
+    };
+    for (const char *name : names)
+        list.Add(picture(QString::fromLatin1(name)).convertToFormat(QImage::Format_ARGB32));
 }
 
 QImage Logo()
 {
-    QImage image(LogoWidth, LogoHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
+    return picture(QStringLiteral("logo.png")).convertToFormat(QImage::Format_RGB32);
 }
 
 QIcon MainIcon()
 {
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128})
-        icon.addPixmap(QPixmap::fromImage(square(size, QColor(40, 120, 200))));
+    for (int size : MainIconSizes)
+        icon.addFile(QStringLiteral(":/quillmoor/mainicon-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 

@@ -12,6 +12,7 @@ inline constexpr int ToolbarPictureSize = 48;
 inline constexpr int ToolbarPictureCount = 5;
 inline constexpr int LogoWidth = 210;
 inline constexpr int LogoHeight = 61;
+inline constexpr int MainIconSizes[] = {16, 32, 48, 64, 128};
 
 // Fills il1 with the five 48 x 48 toolbar pictures, by index:
 // 0 login, 1 supply information, 2 buy requests, 3 forum, 4 enterprise shops.

@@ -148,7 +148,7 @@ QImage SupplyPicture()
         tab.lineTo(37.5, 13.5);
         tab.lineTo(39, 18);
         tab.closeSubpath();
-        tab.addRect(QRectF(9, 17.5, 30, 4));
+        tab.addRect(QRectF(9, 17.5, 30, 3));
         QLinearGradient tabFill(QPointF(0, 13), QPointF(0, 22));
         tabFill.setColorAt(0, QColor(0xFF, 0xB8, 0x48));
         tabFill.setColorAt(1, QColor(0xE8, 0x6E, 0x10));
@@ -157,8 +157,8 @@ QImage SupplyPicture()
         p.drawPath(tab.simplified());
 
         // The lowered front flap, wider at its free edge.
-        QPainterPath front = polygonPath({{1.5, 23}, {46.5, 21}, {43.5, 42}, {5, 42}});
-        QLinearGradient frontFill(QPointF(0, 21), QPointF(0, 42));
+        QPainterPath front = polygonPath({{1.5, 25}, {46.5, 22.5}, {43.5, 42}, {5, 42}});
+        QLinearGradient frontFill(QPointF(0, 22.5), QPointF(0, 42));
         frontFill.setColorAt(0.0, QColor(0xD2, 0xF2, 0x5A));
         frontFill.setColorAt(0.35, QColor(0x9C, 0xD8, 0x28));
         frontFill.setColorAt(1.0, QColor(0x4E, 0x9A, 0x10));
@@ -168,9 +168,9 @@ QImage SupplyPicture()
 
         // Yellow-green light along the flap's rolled top edge, and its shine.
         p.setPen(QPen(QColor(0xEE, 0xFF, 0x8A), 1.4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(3.5, 24.3), QPointF(44.5, 22.4));
-        Gloss(p, polygonPath({{4, 25}, {44, 23}, {43, 31}, {5, 32}}), QRectF(0, 23, 48, 9), 0.55);
-        Spot(p, QPointF(14, 28), 8, 2.2, 0.55);
+        p.drawLine(QPointF(3.5, 26.3), QPointF(44.5, 23.9));
+        Gloss(p, polygonPath({{4, 27}, {44, 24.5}, {43, 32}, {5, 33.5}}), QRectF(0, 24.5, 48, 9), 0.55);
+        Spot(p, QPointF(14, 30), 8, 2.2, 0.55);
     });
 }
 
@@ -374,21 +374,21 @@ QImage ShopsPicture()
         p.drawPath(plate);
 
         // The globe's shadow line on the plate.
-        QRadialGradient shadow(c, 10);
-        shadow.setColorAt(0, QColor(0x04, 0x16, 0x40, 220));
-        shadow.setColorAt(0.7, QColor(0x04, 0x16, 0x40, 120));
-        shadow.setColorAt(1, QColor(0x04, 0x16, 0x40, 0));
+        QRadialGradient shadow(QPointF(0, 0), 11);
+        shadow.setColorAt(0, QColor(0x02, 0x0E, 0x30, 255));
+        shadow.setColorAt(0.6, QColor(0x02, 0x0E, 0x30, 200));
+        shadow.setColorAt(1, QColor(0x02, 0x0E, 0x30, 0));
         p.save();
         p.translate(c);
-        p.scale(1, 0.2);
+        p.scale(1, 0.15);
         p.setPen(Qt::NoPen);
         p.setBrush(shadow);
-        p.drawEllipse(QPointF(0, 0), 10, 10);
+        p.drawEllipse(QPointF(0, 0), 11, 11);
         p.restore();
 
         // The globe.
-        const QPointF g(24, 17.5);
-        const qreal r = 14.5;
+        const QPointF g(24, 15);
+        const qreal r = 13.5;
         QPainterPath globe = ellipsePath(QRectF(g.x() - r, g.y() - r, 2 * r, 2 * r));
         QRadialGradient glass(g + QPointF(-4, -5), r * 1.35);
         glass.setColorAt(0.0, QColor(0x8E, 0xD2, 0xFF));
