@@ -21,6 +21,8 @@ public:
     HWND Allocate(WndProc procedure);
     void Deallocate(HWND window);
     bool IsWindow(HWND window) const { return m_windows.contains(window); }
+    // The windows that exist now.
+    QList<HWND> Windows() const { return m_windows.keys(); }
 
     // Delivers at once and returns the procedure's result; 0 for a window that does not exist.
     LRESULT Send(HWND window, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

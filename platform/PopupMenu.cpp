@@ -1,0 +1,5 @@
+#include "PopupMenu.h"
+
+TPopupMenu::TPopupMenu(QWidget *parent) : QMenu(parent) {}
+
+void TPopupMenu::Popup(int x, int y) { exec(QPoint(x, y)); }

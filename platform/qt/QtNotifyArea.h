@@ -1,0 +1,77 @@
+#pragma once
+
+#include "NotifyArea.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QSystemTrayIcon>
+
+class MessageWindows;
+class QScreen;
+class QWidget;
+
+// The notification area on a Qt desktop: one QSystemTrayIcon per (hWnd, uID).
+//
+// Clicks come back to the record's window as its callback message, wParam = uID and lParam =
+// the mouse message: a left press as WM_LBUTTONDOWN + WM_LBUTTONUP, a right press as
+// WM_RBUTTONDOWN + WM_RBUTTONUP, a double click as WM_LBUTTONDBLCLK + WM_LBUTTONUP.
+// No menu is ever handed to QSystemTrayIcon: the icon's owner shows its own.
+//
+// Like the desktop it stands in for, the area forgets every icon when the tray host goes away,
+// and broadcasts the registered "TaskbarCreated" message to every message window when a tray
+// host appears, so that owners put their icons back. Both are seen through the X11 platform's
+// tray-window notice, without polling; elsewhere the area just never sees the host change.
+class QtNotifyArea : public QObject, public NotifyArea {
+    Q_OBJECT
+public:
+    explicit QtNotifyArea(MessageWindows &messageWindows, QObject *parent = nullptr);
+    ~QtNotifyArea() override;
+
+    // NIM_ADD fails without a tray host or when the icon exists; NIM_MODIFY and NIM_DELETE fail
+    // for an icon that does not exist.
+    bool ShellNotifyIcon(DWORD message, const NotifyIconData &data) override;
+    // The area reads the whole long record.
+    DWORD ShellMajorVersion() const override { return 6; }
+
+    bool HasIcon(HWND window, UINT id) const;
+    // Where the icon is on the screen; empty when it is not docked (yet).
+    QRect IconGeometry(HWND window, UINT id) const;
+    // The tip the icon shows. The docked icon's own window carries it as its title too, so
+    // that assistive tools and tests outside the program can read it.
+    QString IconTip(HWND window, UINT id) const;
+
+signals:
+    // A tray host appeared (true) or went away (false).
+    void trayHostChanged(bool available);
+
+private slots:
+    void systemTrayWindowChanged(QScreen *screen);
+
+private:
+    using Key = QPair<HWND, UINT>;
+    struct Entry {
+        QSystemTrayIcon *icon = nullptr;
+        UINT callbackMessage = 0;
+        bool callbacks = false;
+        QString tip;
+        QPointer<QWidget> dockWindow;
+    };
+
+    bool add(const NotifyIconData &data);
+    bool modify(const NotifyIconData &data);
+    bool remove(const NotifyIconData &data);
+    void activated(Key key, QSystemTrayIcon::ActivationReason reason);
+    void applyTip(Entry &entry);
+    QWidget *findDockWindow(const QList<QWidget *> &before) const;
+    void dropAll();
+    static void discard(QSystemTrayIcon *icon);
+    static quintptr currentTrayWindow();
+
+    MessageWindows &m_messageWindows;
+    QHash<Key, Entry> m_icons;
+    quintptr m_trayWindow = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "TrayPlatform.h"
+
+// The tray platform on a Qt desktop: the pointer from QCursor, the foreground window by
+// raising and activating the form.
+class QtTrayPlatform : public TrayPlatform {
+public:
+    using TrayPlatform::TrayPlatform;
+
+    QPoint GetCursorPos() const override;
+    void SetForegroundWindow(QWidget *form) override;
+};

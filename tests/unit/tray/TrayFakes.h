@@ -1,0 +1,151 @@
+#pragma once
+
+// Stand-ins for the desktop behind a tray icon: a notification area that records every
+// request with a copy of the record's bytes, an application window that records what was
+// done to it, a popup menu that can act while it is "open", and the platform bundle.
+
+#include "Application.h"
+#include "ApplicationWindow.h"
+#include "MessageWindows.h"
+#include "NotifyArea.h"
+#include "NotifyIconData.h"
+#include "PopupMenu.h"
+#include "TrayPlatform.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QPoint>
+#include <QStringList>
+#include <QWidget>
+#include <QtEndian>
+
+#include <functional>
+#include <stdexcept>
+
+struct NotifyRequest {
+    DWORD message = 0;
+    QByteArray record;
+
+    quint32 field(int offset) const { return qFromLittleEndian<quint32>(record.constData() + offset); }
+    quint32 hWnd() const { return field(4); }
+    quint32 uID() const { return field(8); }
+    quint32 uFlags() const { return field(12); }
+    quint32 hIcon() const { return field(20); }
+    QByteArray tip() const { return QByteArray(record.constData() + 24); }
+};
+
+class FakeNotifyArea : public NotifyArea {
+public:
+    bool ShellNotifyIcon(DWORD message, const NotifyIconData &data) override
+    {
+        requests.append({message, data.bytes()});
+        if (log)
+            log->append(QStringLiteral("request %1").arg(message));
+        if (message == NIM_ADD && throwOnAdd)
+            throw std::runtime_error("notification area failed");
+        return !(message == NIM_ADD && failAdds);
+    }
+    DWORD ShellMajorVersion() const override { return version; }
+
+    QList<DWORD> messages() const
+    {
+        QList<DWORD> result;
+        for (const NotifyRequest &request : requests)
+            result.append(request.message);
+        return result;
+    }
+
+    DWORD version = 6;
+    bool failAdds = false;
+    bool throwOnAdd = false;
+    QList<NotifyRequest> requests;
+    QStringList *log = nullptr;
+};
+
+class FakeApplicationWindow : public ApplicationWindow {
+public:
+    void minimizeWindows() override { calls.append("minimize"); }
+    void hideWindows() override { calls.append("hide"); }
+    void showWindows() override { calls.append("show"); }
+    void bringToFront() override { calls.append("front"); }
+    QStringList calls;
+};
+
+class FakeTrayPlatform : public TrayPlatform {
+public:
+    using TrayPlatform::TrayPlatform;
+    QPoint GetCursorPos() const override { return cursor; }
+    void SetForegroundWindow(QWidget *form) override
+    {
+        foreground.append(form);
+        if (log)
+            log->append("foreground");
+    }
+
+    QPoint cursor{300, 200};
+    QList<QWidget *> foreground;
+    QStringList *log = nullptr;
+};
+
+// Popup(x, y) records where it was shown and runs whileOpen as if from inside the menu's
+// own event loop; it throws when asked to.
+class FakePopupMenu : public TPopupMenu {
+public:
+    void Popup(int x, int y) override
+    {
+        shownAt.append(QPoint(x, y));
+        if (log)
+            log->append("popup");
+        if (whileOpen)
+            whileOpen();
+        if (throwOnPopup)
+            throw std::runtime_error("menu failed");
+        if (log)
+            log->append("popup closed");
+    }
+
+    QList<QPoint> shownAt;
+    std::function<void()> whileOpen;
+    bool throwOnPopup = false;
+    QStringList *log = nullptr;
+};
+
+// One desktop for a test: application (with its window), message windows, notification area.
+struct TrayDesktop {
+    TrayDesktop()
+    {
+        application.SetIcon(solidIcon(Qt::gray));
+        application.SetMainWindow(&window);
+    }
+
+    static QIcon solidIcon(const QColor &colour)
+    {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(colour);
+        return QIcon(pixmap);
+    }
+    static QImage solidImage(const QColor &colour)
+    {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    }
+    // The colour of the picture behind an icon handle; invalid for handle 0.
+    static QColor colourOf(quint32 handle)
+    {
+        const QIcon icon = TIcon::FromHandle(handle);
+        if (icon.isNull())
+            return QColor();
+        return icon.pixmap(QSize(16, 16)).toImage().pixelColor(8, 8);
+    }
+
+    Application application;
+    FakeApplicationWindow window;
+    MessageWindows messageWindows;
+    FakeNotifyArea area;
+    FakeTrayPlatform platform{application, messageWindows, area};
+};
