@@ -1,0 +1,17 @@
+"""Test harness for Quillmoor's end-to-end and GUI tests.
+
+- `ScriptedDesktop` (desktop.py): Xvfb + openbox (+ tint2 with a system tray), input,
+  screenshots and window inspection.
+- `DemoPortal` (portal.py): the demo portal (tests/fixtures/demo_portal.py) as the
+  engine's proxy, with its request log.
+- `Quillmoor` (program.py): the built program on a desktop against a portal.
+- with_desktop.py: runs one command on a fresh desktop (how CTest runs GUI tests).
+
+Everything these start is stopped by their context managers, by stop(), and as a last
+resort when the interpreter exits, so a failing or interrupted test leaves nothing behind.
+"""
+
+from .util import REPO_ROOT, FIXTURES_DIR, poll, wait_until  # noqa: F401
+from .desktop import ScriptedDesktop, Window, TrayIcon  # noqa: F401
+from .portal import DemoPortal  # noqa: F401
+from .program import Quillmoor  # noqa: F401

@@ -1,0 +1,497 @@
+"""A scripted desktop: Xvfb, openbox as window manager and, on request, tint2 as a panel
+with a system tray, plus input (xdotool), window control (wmctrl) and screenshots (import).
+"""
+
+import os
+import re
+import select
+import signal
+import shutil
+import subprocess
+import tempfile
+from dataclasses import dataclass
+
+from . import util
+from .x11 import VIEWABLE, XConnection, XError
+
+TRAY_SELECTION = "_NET_SYSTEM_TRAY_S0"
+
+# Types tint2 leaves out of its task list, as does every taskbar.
+_NOT_TASKBAR_TYPES = {
+    "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_TOOLBAR",
+    "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_SPLASH",
+}
+
+TINT2RC = """\
+# Panel at the bottom: task list and system tray. Written by the test harness.
+# Backgrounds come first: an id names a background defined above it.
+
+# Background 1: panel
+rounded = 0
+border_width = 0
+background_color = #303030 100
+border_color = #000000 0
+
+# Background 2: task buttons
+rounded = 0
+border_width = 1
+background_color = #505050 100
+border_color = #909090 100
+
+panel_items = TS
+panel_size = 100% 32
+panel_margin = 0 0
+panel_padding = 2 0 2
+panel_dock = 0
+panel_position = bottom center horizontal
+panel_layer = top
+panel_monitor = all
+panel_background_id = 1
+wm_menu = 0
+autohide = 0
+strut_policy = follow_size
+panel_window_name = tint2
+disable_transparency = 1
+mouse_effects = 0
+
+taskbar_mode = single_desktop
+taskbar_padding = 2 2 2
+taskbar_background_id = 0
+taskbar_name = 0
+
+task_text = 1
+task_icon = 1
+task_centered = 0
+task_maximum_size = 220 28
+task_padding = 4 2 4
+task_font = sans 9
+task_font_color = #ffffff 100
+task_background_id = 2
+task_active_background_id = 2
+task_iconified_background_id = 2
+
+systray_padding = 4 2 4
+systray_background_id = 0
+systray_sort = left2right
+systray_icon_size = 24
+systray_icon_asb = 100 0 0
+systray_monitor = 1
+
+tooltip_show_timeout = 0.3
+tooltip_hide_timeout = 0.1
+tooltip_padding = 4 4
+tooltip_background_id = 1
+tooltip_font_color = #ffffff 100
+"""
+
+
+@dataclass
+class Window:
+    """A managed top-level window. x, y, width, height: its client area in root coordinates."""
+    id: int
+    desktop: int
+    pid: int
+    wm_class: str
+    title: str
+    x: int
+    y: int
+    width: int
+    height: int
+
+    @property
+    def center(self):
+        return self.x + self.width // 2, self.y + self.height // 2
+
+
+@dataclass
+class TrayIcon:
+    """An icon docked in the panel's tray. x, y, width, height in root coordinates."""
+    id: int
+    pid: int
+    name: str
+    wm_class: str
+    x: int
+    y: int
+    width: int
+    height: int
+
+    @property
+    def center(self):
+        return self.x + self.width // 2, self.y + self.height // 2
+
+
+def _hex(window_id):
+    return "0x%08x" % window_id
+
+
+class ScriptedDesktop:
+    """A private X display with a window manager and, optionally, a tray host.
+
+        with ScriptedDesktop(tray=True) as desktop:
+            subprocess.run(["xterm"], env=desktop.env())
+    """
+
+    def __init__(self, tray=False, width=1280, height=800, depth=24):
+        self.width, self.height, self.depth = width, height, depth
+        self.want_tray = tray
+        self.display = None
+        self.workdir = None
+        self.tint2rc = None
+        self._xvfb = self._wm = self._tray = None
+
+    # -- life cycle ---------------------------------------------------------------------
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self):
+        util.register(self)
+        try:
+            self.workdir = tempfile.mkdtemp(prefix="quillmoor-desktop-")
+            self.tint2rc = os.path.join(self.workdir, "tint2rc")
+            with open(self.tint2rc, "w") as f:
+                f.write(TINT2RC)
+            self._start_xvfb()
+            self._start_wm()
+            if self.want_tray:
+                self.start_tray()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def stop(self):
+        """Stops the tray host, the window manager and the X server, and everything they
+        started; safe to call more than once."""
+        for attr in ("_tray", "_wm", "_xvfb"):
+            proc = getattr(self, attr)
+            if proc is not None:
+                util.stop_session(proc, grace=3.0)
+                setattr(self, attr, None)
+        if self.workdir:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+            self.workdir = None
+        util.unregister(self)
+
+    def _log(self, name):
+        return open(os.path.join(self.workdir, name + ".log"), "wb")
+
+    def _start_xvfb(self):
+        read_fd, write_fd = os.pipe()
+        try:
+            with self._log("xvfb") as log:
+                self._xvfb = util.spawn(
+                    ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                     "%dx%dx%d" % (self.width, self.height, self.depth), "-nolisten", "tcp", "-noreset"],
+                    stdout=log, stderr=log, pass_fds=(write_fd,))
+            os.close(write_fd)
+            write_fd = None
+            number = b""
+            deadline = 20.0
+            while not number.endswith(b"\n"):
+                ready, _, _ = select.select([read_fd], [], [], deadline)
+                if not ready:
+                    raise TimeoutError("Xvfb did not report its display")
+                chunk = os.read(read_fd, 32)
+                if not chunk:
+                    raise RuntimeError("Xvfb exited before reporting its display: %s" % self._log_tail("xvfb"))
+                number += chunk
+        finally:
+            os.close(read_fd)
+            if write_fd is not None:
+                os.close(write_fd)
+        self.display = ":%d" % int(number)
+        util.wait_until(self._x_ready, 10, "X server on %s" % self.display)
+
+    def _x_ready(self):
+        try:
+            with XConnection(self.display):
+                return True
+        except XError:
+            return False
+
+    def _start_wm(self):
+        config = os.path.join(self.workdir, "config")
+        os.makedirs(config, exist_ok=True)
+        env = self.env()
+        # An empty configuration directory: openbox falls back to the system's defaults, so
+        # no user setting of the machine changes how windows behave in tests.
+        env["XDG_CONFIG_HOME"] = config
+        with self._log("openbox") as log:
+            self._wm = util.spawn(["openbox", "--sm-disable"], env=env, stdout=log, stderr=log)
+        util.wait_until(self._wm_ready, 15, "openbox on %s" % self.display)
+
+    def _wm_ready(self):
+        if self._wm.poll() is not None:
+            raise RuntimeError("openbox exited: %s" % self._log_tail("openbox"))
+        with XConnection(self.display) as x:
+            check = x.cardinals(x.root, "_NET_SUPPORTING_WM_CHECK")
+            return bool(check) and x.window_name(check[0]) is not None
+
+    def _log_tail(self, name):
+        try:
+            with open(os.path.join(self.workdir, name + ".log"), "rb") as f:
+                return f.read()[-2000:].decode("utf-8", "replace")
+        except OSError:
+            return ""
+
+    def env(self):
+        """Environment for a program on this desktop: the host's, pointed at this display.
+
+        The desktop has no session bus and no session manager of its own, so the host's are
+        left out (a tray icon then docks through XEmbed in tint2)."""
+        env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"):
+            env.pop(name, None)
+        env["DISPLAY"] = self.display
+        env["QT_QPA_PLATFORM"] = "xcb"
+        env.setdefault("LANG", "C.UTF-8")
+        return env
+
+    # -- tray host ----------------------------------------------------------------------
+
+    def start_tray(self, timeout=15):
+        """Starts tint2 and returns once its system tray owns the tray selection."""
+        if self.tray_running():
+            return
+        if self._tray is not None:
+            util.stop_session(self._tray, grace=2.0)
+        with self._log("tint2") as log:
+            self._tray = util.spawn(["tint2", "-c", self.tint2rc], env=self.env(), stdout=log, stderr=log)
+
+        def ready():
+            if self._tray.poll() is not None:
+                raise RuntimeError("tint2 exited: %s" % self._log_tail("tint2"))
+            return self.tray_running() and self._panel_windows()
+
+        util.wait_until(ready, timeout, "tint2's system tray")
+
+    def stop_tray(self, sig=signal.SIGTERM):
+        """Ends the tray host this desktop started and waits until it has let go of the tray
+        selection. sig=signal.SIGKILL ends it as a crash would."""
+        if self._tray is None:
+            return
+        owner = self._tray_owner()
+        util.stop_session(self._tray, grace=2.0, sig=sig)
+        self._tray = None
+        util.wait_until(lambda: self._tray_owner() != owner, 5, "the tray selection to be released")
+
+    def _tray_owner(self):
+        with XConnection(self.display) as x:
+            return x.selection_owner(TRAY_SELECTION)
+
+    def tray_running(self):
+        """True while a tray host (ours or one a test started) owns the tray selection."""
+        return bool(self._tray_owner())
+
+    @property
+    def tray_pid(self):
+        return self._tray.pid if self._tray is not None and self._tray.poll() is None else None
+
+    def _panel_windows(self):
+        # openbox frames the panel like any client, so it sits below a frame of openbox's.
+        with XConnection(self.display) as x:
+            return [w for w in x.subtree(x.root)
+                    if (x.wm_class(w) or "").lower().startswith("tint2")
+                    and "_NET_WM_WINDOW_TYPE_DOCK" in x.atom_list(w, "_NET_WM_WINDOW_TYPE")
+                    and x.map_state(w) == VIEWABLE]
+
+    def tray_icons(self):
+        """Icons docked in tint2's tray: their windows below the panel that belong to another
+        program (tint2 reparents each into a frame of its own)."""
+        icons = []
+        with XConnection(self.display) as x:
+            for panel in self._panel_windows():
+                panel_pid = x.pid(panel)
+                for w in x.subtree(panel):
+                    pid = x.pid(w)
+                    wm_class = x.wm_class(w)
+                    if pid is None and wm_class is None:
+                        continue  # a frame of tint2's own
+                    if pid is not None and pid == panel_pid:
+                        continue
+                    geometry = x.geometry(w)
+                    if geometry is None or x.map_state(w) != VIEWABLE:
+                        continue
+                    icons.append(TrayIcon(w, pid or 0, x.window_name(w) or "", wm_class or "", *geometry))
+        return icons
+
+    def wait_tray_icon(self, pid=None, name=None, timeout=15):
+        def find():
+            for icon in self.tray_icons():
+                if (pid is None or icon.pid == pid) and (name is None or icon.name == name):
+                    return icon
+            return None
+        return util.wait_until(find, timeout, "a tray icon (pid=%s, name=%r)" % (pid, name))
+
+    # -- tools --------------------------------------------------------------------------
+
+    def run(self, argv, check=True, timeout=30):
+        """Runs a tool on this display and returns its stdout as text."""
+        result = subprocess.run([str(a) for a in argv], env=self.env(), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        if check and result.returncode != 0:
+            raise RuntimeError("%s failed (%d): %s" % (" ".join(map(str, argv)), result.returncode,
+                                                       result.stderr.decode("utf-8", "replace")))
+        return result.stdout.decode("utf-8", "replace")
+
+    def screenshot(self, path):
+        self.run(["import", "-window", "root", path])
+        return path
+
+    def pixel(self, x, y, screenshot=None):
+        """(r, g, b) at root coordinates x, y: from the screenshot file when given, else the
+        screen as it is now."""
+        crop = "1x1+%d+%d" % (x, y)
+        if screenshot:
+            out = self.run(["convert", screenshot, "-crop", crop, "-depth", "8", "txt:-"])
+        else:
+            out = self.run(["import", "-window", "root", "-crop", crop, "-depth", "8", "txt:-"])
+        match = re.search(r"#([0-9A-Fa-f]{6})", out)
+        if not match:
+            raise RuntimeError("no pixel in: %r" % out)
+        value = int(match.group(1), 16)
+        return value >> 16, (value >> 8) & 0xFF, value & 0xFF
+
+    def column(self, x, y, height):
+        """[(r, g, b), ...] of the screen's pixels from (x, y) downwards, height of them."""
+        out = self.run(["import", "-window", "root", "-crop", "1x%d+%d+%d" % (height, x, y), "-depth", "8", "txt:-"])
+        colours = []
+        for match in re.finditer(r"^\d+,(\d+):.*?#([0-9A-Fa-f]{6})", out, re.MULTILINE):
+            value = int(match.group(2), 16)
+            colours.append((value >> 16, (value >> 8) & 0xFF, value & 0xFF))
+        return colours
+
+    # -- input --------------------------------------------------------------------------
+
+    def move(self, x, y):
+        self.run(["xdotool", "mousemove", "--sync", x, y])
+
+    def click(self, x, y, button=1):
+        self.run(["xdotool", "mousemove", "--sync", x, y, "click", button])
+
+    def double_click(self, x, y, button=1):
+        self.run(["xdotool", "mousemove", "--sync", x, y, "click", "--repeat", 2, "--delay", 80, button])
+
+    def mouse_down(self, x=None, y=None, button=1):
+        argv = ["xdotool"] + (["mousemove", "--sync", x, y] if x is not None else []) + ["mousedown", button]
+        self.run(argv)
+
+    def mouse_up(self, x=None, y=None, button=1):
+        argv = ["xdotool"] + (["mousemove", "--sync", x, y] if x is not None else []) + ["mouseup", button]
+        self.run(argv)
+
+    def key(self, *combos):
+        """Presses key combinations in the focused window, e.g. key("ctrl+w"), key("Tab", "Return")."""
+        self.run(["xdotool", "key", "--delay", 40] + list(combos))
+
+    def type_text(self, text):
+        """Types printable ASCII text into the focused window. Other characters are refused:
+        xdotool sends them through a remapped key that the web engine does not read as text."""
+        if any(not (32 <= ord(c) < 127) for c in text):
+            raise ValueError("type_text takes printable ASCII only: %r" % text)
+        self.run(["xdotool", "type", "--delay", 40, "--", text])
+
+    # -- windows ------------------------------------------------------------------------
+
+    def windows(self):
+        """The window manager's windows (wmctrl -lpx). The geometry is read from X itself:
+        wmctrl -G reports positions shifted by the decoration under openbox."""
+        found = []
+        out = self.run(["wmctrl", "-lpx"], check=False)
+        with XConnection(self.display) as x:
+            for line in out.splitlines():
+                parts = line.split(None, 5)
+                if len(parts) < 5:
+                    continue
+                wid = int(parts[0], 16)
+                geometry = x.geometry(wid)
+                if geometry is None:
+                    continue  # closed since the listing
+                title = x.window_name(wid)
+                found.append(Window(wid, int(parts[1]), int(parts[2]), parts[3],
+                                    title if title is not None else (parts[5] if len(parts) > 5 else ""),
+                                    *geometry))
+        return found
+
+    def find_window(self, title=None, pid=None, wm_class=None, title_contains=None, timeout=15):
+        """Waits for a managed window matching every criterion given and returns it."""
+        def find():
+            for w in self.windows():
+                if title is not None and w.title != title:
+                    continue
+                if title_contains is not None and title_contains not in w.title:
+                    continue
+                if pid is not None and w.pid != pid:
+                    continue
+                if wm_class is not None and wm_class.lower() not in w.wm_class.lower():
+                    continue
+                return w
+            return None
+        what = "a window (title=%r, pid=%s, class=%r, contains=%r)" % (title, pid, wm_class, title_contains)
+        return util.wait_until(find, timeout, what)
+
+    def window_geometry(self, window_id):
+        """(x, y, width, height) of the window's client area in root coordinates, or None
+        when the window no longer exists."""
+        with XConnection(self.display) as x:
+            return x.geometry(window_id)
+
+    def window_title(self, window_id):
+        with XConnection(self.display) as x:
+            return x.window_name(window_id)
+
+    def close_window(self, window_id):
+        """The window manager's close, as the title bar's close button does."""
+        self.run(["wmctrl", "-ic", _hex(window_id)])
+
+    def minimize_window(self, window_id):
+        self.run(["xdotool", "windowminimize", _hex(window_id)])
+
+    def maximize_window(self, window_id):
+        self.run(["wmctrl", "-ir", _hex(window_id), "-b", "add,maximized_vert,maximized_horz"])
+
+    def activate_window(self, window_id):
+        self.run(["wmctrl", "-ia", _hex(window_id)])
+
+    def window_state(self, window_id):
+        """The window's _NET_WM_STATE, without the prefix: {"hidden", "maximized_vert", ...}."""
+        with XConnection(self.display) as x:
+            return {name[len("_NET_WM_STATE_"):].lower()
+                    for name in x.atom_list(window_id, "_NET_WM_STATE") if name}
+
+    def is_minimized(self, window_id):
+        with XConnection(self.display) as x:
+            wm_state = x.cardinals(window_id, "WM_STATE")
+            # ICCCM IconicState
+            return bool(wm_state) and wm_state[0] == 3
+
+    def is_viewable(self, window_id):
+        with XConnection(self.display) as x:
+            return x.map_state(window_id) == VIEWABLE
+
+    def active_window(self):
+        with XConnection(self.display) as x:
+            active = x.cardinals(x.root, "_NET_ACTIVE_WINDOW")
+            return active[0] if active and active[0] else None
+
+    def taskbar_windows(self):
+        """(id, title) of every window with a taskbar entry: the window manager's client list
+        without skip-taskbar windows and panel-like types. A hidden (withdrawn) window has
+        left the client list already."""
+        entries = []
+        with XConnection(self.display) as x:
+            for w in x.cardinals(x.root, "_NET_CLIENT_LIST"):
+                if "_NET_WM_STATE_SKIP_TASKBAR" in x.atom_list(w, "_NET_WM_STATE"):
+                    continue
+                if _NOT_TASKBAR_TYPES.intersection(x.atom_list(w, "_NET_WM_WINDOW_TYPE")):
+                    continue
+                entries.append((w, x.window_name(w) or ""))
+        return entries
+
+    def taskbar_has(self, title):
+        return any(name == title for _, name in self.taskbar_windows())

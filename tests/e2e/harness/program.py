@@ -1,0 +1,233 @@
+"""The built program, run on a scripted desktop against the demo portal."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+from . import util
+
+XDG_OPEN_DIR = util.FIXTURES_DIR / "bin"
+MAIN_WINDOW_TITLE = "Quillmoor"
+
+# Variables that would route "open in the system's browser" elsewhere than the xdg-open
+# stand-in, or tie the program to the host's desktop session.
+_HOST_DESKTOP_VARIABLES = (
+    "BROWSER", "DEFAULT_BROWSER", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "XDG_CURRENT_DESKTOP",
+    "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+)
+
+
+class Quillmoor:
+    """One run of the program ($QUILLMOOR_BIN):
+
+        with ScriptedDesktop(tray=True) as desktop, DemoPortal() as portal:
+            with Quillmoor(desktop, portal) as program:
+                program.wait_main_window()
+                ...
+
+    Pass the same `home` to a later Quillmoor to run the program again on the same
+    browsing profile (cookies and cache persist there); without one, a fresh private home
+    is made and removed afterwards.
+    """
+
+    def __init__(self, desktop, portal, home=None, binary=None, env=None, args=()):
+        self.desktop = desktop
+        self.portal = portal
+        self.binary = binary or os.environ.get("QUILLMOOR_BIN")
+        if not self.binary:
+            raise RuntimeError("QUILLMOOR_BIN is not set: the path of the built quillmoor program")
+        self.home = home
+        self._own_home = home is None
+        self.extra_env = dict(env or {})
+        self.args = list(args)
+        self.workdir = None
+        self.xdg_open_log = self.stdout_path = self.stderr_path = None
+        self.main_window_id = None
+        self._proc = None
+        self.exit_code = None
+
+    # -- life cycle ---------------------------------------------------------------------
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        if exc_type is not None and self.workdir:
+            # The program's own output is usually what explains a failed test.
+            tail = self.stderr_text()[-3000:]
+            if tail:
+                print("--- quillmoor stderr (last lines) ---\n%s\n---" % tail, flush=True)
+        self.stop()
+
+    def environment(self):
+        env = self.desktop.env()
+        for name in _HOST_DESKTOP_VARIABLES:
+            env.pop(name, None)
+        home = self.home
+        env.update({
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
+            "XDG_RUNTIME_DIR": os.path.join(home, ".runtime"),
+            "PATH": str(XDG_OPEN_DIR) + os.pathsep + env.get("PATH", "/usr/bin:/bin"),
+            "QUILLMOOR_XDG_OPEN_LOG": self.xdg_open_log,
+            "QTWEBENGINE_CHROMIUM_FLAGS": "--proxy-server=" + self.portal.proxy_url,
+        })
+        if os.geteuid() == 0:
+            # The engine refuses to start as root with its sandbox on.
+            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        env.update(self.extra_env)
+        return env
+
+    def start(self):
+        util.register(self)
+        try:
+            self.workdir = tempfile.mkdtemp(prefix="quillmoor-run-")
+            if self.home is None:
+                self.home = tempfile.mkdtemp(prefix="quillmoor-home-")
+            os.makedirs(self.home, exist_ok=True)
+            os.makedirs(os.path.join(self.home, ".runtime"), mode=0o700, exist_ok=True)
+            self.xdg_open_log = os.path.join(self.workdir, "xdg-open.jsonl")
+            self.stdout_path = os.path.join(self.workdir, "stdout.log")
+            self.stderr_path = os.path.join(self.workdir, "stderr.log")
+            with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
+                self._proc = util.spawn([self.binary] + self.args, env=self.environment(), stdout=out,
+                                        stderr=err, cwd=self.home)
+            self.started_at = time.time()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def stop(self, grace=15.0):
+        """Ends the program (SIGTERM, then SIGKILL after grace seconds) and every process it
+        left behind, the engine's helpers included."""
+        if self._proc is not None:
+            code = util.stop_session(self._proc, grace=grace)
+            if self.exit_code is None:
+                self.exit_code = code
+            self._proc = None
+        if self.workdir:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+            self.workdir = None
+        if self._own_home and self.home:
+            shutil.rmtree(self.home, ignore_errors=True)
+            self.home = None
+        util.unregister(self)
+
+    # -- the process --------------------------------------------------------------------
+
+    @property
+    def pid(self):
+        return self._proc.pid
+
+    def alive(self):
+        return self._proc is not None and self._proc.poll() is None
+
+    def terminate(self, sig=signal.SIGTERM):
+        """Sends sig to the program only (not to the engine's helpers)."""
+        os.kill(self._proc.pid, sig)
+
+    def wait_exit(self, timeout=30):
+        """Waits for the program to end and returns its exit code (-N: ended by signal N)."""
+        try:
+            self.exit_code = self._proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError("quillmoor still running after %.1f s" % timeout) from None
+        return self.exit_code
+
+    def helpers(self):
+        """Live processes the program started (the engine's helper processes)."""
+        return util.descendants(self._proc.pid) if self._proc is not None else []
+
+    def stdout_text(self):
+        return _read(self.stdout_path)
+
+    def stderr_text(self):
+        return _read(self.stderr_path)
+
+    def browser_opened(self):
+        """What the program handed to the system's browser: [{"time": ..., "args": [...]}]."""
+        text = _read(self.xdg_open_log)
+        return [json.loads(line) for line in text.splitlines() if line.strip()]
+
+    # -- windows ------------------------------------------------------------------------
+
+    def wait_main_window(self, timeout=60):
+        """Waits for the main window ("Quillmoor", this process) to be shown; returns it."""
+        window = util.wait_until(lambda: self._main_window_if_shown(), timeout,
+                                 "the main window %r of pid %d" % (MAIN_WINDOW_TITLE, self.pid))
+        self.main_window_id = window.id
+        return window
+
+    def _main_window_if_shown(self):
+        if not self.alive():
+            raise RuntimeError("quillmoor exited with %s before its window appeared: %s"
+                               % (self._proc.returncode, self.stderr_text()[-2000:]))
+        for w in self.desktop.windows():
+            if w.pid == self.pid and w.title == MAIN_WINDOW_TITLE and self.desktop.is_viewable(w.id):
+                return w
+        return None
+
+    def windows(self):
+        return [w for w in self.desktop.windows() if w.pid == self.pid]
+
+    def wait_page_shown(self, page, window_id=None, timeout=20):
+        """Waits until `page` of the portal is painted in the window (the main window by
+        default), told by its banner colour; returns the banner's top y in root coordinates.
+
+        A page reports that it loaded before the engine has painted it."""
+        from .portal import banner_colour
+        colour = banner_colour(page)
+        window_id = window_id or self.main_window_id
+
+        def shown():
+            geometry = self.desktop.window_geometry(window_id)
+            if geometry is None:
+                return None
+            x, y, _, height = geometry
+            for offset, pixel in enumerate(self.desktop.column(x + 40, y, height)):
+                if pixel == colour:
+                    return y + offset
+            return None
+
+        return util.wait_until(shown, timeout, "page %r painted in window 0x%x" % (page, window_id))
+
+    def view_origin(self, window_id=None, timeout=20):
+        """Where the web page's viewport starts on the screen, in window `window_id` (the
+        main window by default).
+
+        Clicks once near the bottom middle of the window, where the view is and where the
+        test pages have nothing to press, and relates the click to the position the page
+        reports for it."""
+        window_id = window_id or self.main_window_id
+        x, y, width, height = self.desktop.window_geometry(window_id)
+        sx, sy = x + width // 2, y + height - 8
+        since = self.portal.now()
+        self.desktop.click(sx, sy)
+        record = self.portal.wait_for(lambda r: r["path"].startswith("/__click?"), timeout, since)
+        from .portal import query_of
+        q = query_of(record)
+        return sx - int(float(q["x"])), sy - int(float(q["y"])), q.get("page")
+
+    def click_element(self, page, element_id, window_id=None, button=1, timeout=20):
+        """Clicks the middle of an element of a portal page shown in the window (the page
+        must report its layout: the test pages do for every element a test may press)."""
+        box = self.portal.layout(page, element_id, timeout)
+        ox, oy, _ = self.view_origin(window_id, timeout)
+        self.desktop.click(ox + box["x"] + box["w"] // 2, oy + box["y"] + box["h"] // 2, button)
+
+
+def _read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+    except (OSError, TypeError):
+        return ""

@@ -1,0 +1,185 @@
+"""Process and polling helpers shared by the harness modules."""
+
+import atexit
+import ctypes
+import os
+import signal
+import subprocess
+import threading
+import time
+from pathlib import Path
+
+REPO_ROOT = Path(__file__).resolve().parents[3]
+FIXTURES_DIR = REPO_ROOT / "tests" / "fixtures"
+
+POLL_INTERVAL = 0.05
+
+
+def poll(predicate, timeout, interval=POLL_INTERVAL):
+    """Calls predicate until it returns something truthy; returns that, or None on timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = predicate()
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(interval)
+
+
+def wait_until(predicate, timeout, what):
+    """Like poll(), but a timeout raises TimeoutError naming what was awaited."""
+    result = poll(predicate, timeout)
+    if not result:
+        raise TimeoutError("timed out after %.1f s waiting for %s" % (timeout, what))
+    return result
+
+
+# ---------------------------------------------------------------------------------------
+# Processes
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def _child_setup():
+    # If the harness itself is killed outright (a CTest timeout), its children go with it
+    # instead of lingering on a display that no longer has an owner.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def spawn(argv, env=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(), cwd=None,
+          stdin=subprocess.DEVNULL):
+    """Starts argv in a session of its own, so stop_session() can find everything it starts."""
+    guard_signals()
+    return subprocess.Popen([str(a) for a in argv], env=env, stdin=stdin, stdout=stdout, stderr=stderr,
+                            pass_fds=pass_fds, cwd=cwd, start_new_session=True,
+                            preexec_fn=_child_setup)
+
+
+def _stat_fields(pid):
+    try:
+        with open("/proc/%d/stat" % pid, "rb") as f:
+            data = f.read().decode("latin-1")
+    except OSError:
+        return None
+    # The command name may hold spaces and parentheses: the fields start after the last ")".
+    return data[data.rindex(")") + 2:].split()
+
+
+def session_members(sid):
+    """Live (non-zombie) processes of session sid."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        fields = _stat_fields(int(entry))
+        # fields: state, ppid, pgrp, session, ...
+        if fields and fields[0] != "Z" and int(fields[3]) == sid:
+            members.append(int(entry))
+    return members
+
+
+def descendants(pid):
+    """Live descendants of pid (children, their children, ...)."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        fields = _stat_fields(int(entry))
+        if fields and fields[0] != "Z":
+            children.setdefault(int(fields[1]), []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def process_alive(pid):
+    fields = _stat_fields(pid)
+    return fields is not None and fields[0] != "Z"
+
+
+def _signal_all(pids, sig):
+    for pid in pids:
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            pass
+
+
+def stop_session(proc, grace=5.0, sig=signal.SIGTERM):
+    """Stops proc (started by spawn()) and every process left in its session.
+
+    Sends sig first and SIGKILL to whatever is still there after grace seconds. Returns the
+    exit status of proc."""
+    if proc is None:
+        return None
+    sid = proc.pid
+    if proc.poll() is None:
+        _signal_all([proc.pid], sig)
+        try:
+            proc.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            _signal_all([proc.pid], signal.SIGKILL)
+            proc.wait()
+    leftovers = session_members(sid)
+    if leftovers:
+        _signal_all(leftovers, sig)
+        if poll(lambda: not session_members(sid), grace) is None:
+            _signal_all(session_members(sid), signal.SIGKILL)
+            poll(lambda: not session_members(sid), grace)
+    return proc.returncode
+
+
+# ---------------------------------------------------------------------------------------
+# Last-resort clean-up
+
+_live = []
+_live_lock = threading.Lock()
+
+
+def register(obj):
+    """Remembers obj (anything with stop()) so it is stopped when the interpreter exits."""
+    with _live_lock:
+        _live.append(obj)
+
+
+def unregister(obj):
+    with _live_lock:
+        if obj in _live:
+            _live.remove(obj)
+
+
+@atexit.register
+def _stop_all():
+    while True:
+        with _live_lock:
+            if not _live:
+                return
+            obj = _live.pop()
+        try:
+            obj.stop()
+        except Exception:  # noqa: BLE001 - clean-up goes on for the rest
+            pass
+
+
+_guarded = False
+
+
+def _raise_exit(signum, frame):
+    raise SystemExit(128 + signum)
+
+
+def guard_signals():
+    """Turns SIGTERM and SIGHUP into SystemExit, so with-blocks unwind and stop what they
+    started; SIGINT already raises KeyboardInterrupt."""
+    global _guarded
+    if _guarded or threading.current_thread() is not threading.main_thread():
+        return
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        if signal.getsignal(sig) == signal.SIG_DFL:
+            signal.signal(sig, _raise_exit)
+    _guarded = True
