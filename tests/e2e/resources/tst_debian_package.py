@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""The Debian package: what it holds and declares, and that it installs and runs.
+
+    tst_debian_package.py PackageBuild     builds it with cpack and checks it
+    tst_debian_package.py PackageInstall   installs it with apt, starts it, removes it
+
+Settings come from the environment (CTest sets them): QUILLMOOR_CPACK_CONFIG (the build
+tree's CPackConfig.cmake), QUILLMOOR_PACKAGE_DIR (where the package is made), and
+QUILLMOOR_VERSION. Exit code 77 means every test was skipped.
+"""
+
+import glob
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ICON_SIZES = (16, 32, 48, 64, 128)
+PROGRAM = "/usr/bin/quillmoor"
+DESKTOP_ENTRY = "/usr/share/applications/quillmoor.desktop"
+
+
+def icon_path(size):
+    return "/usr/share/icons/hicolor/%dx%d/apps/quillmoor.png" % (size, size)
+
+
+def package_dir():
+    return os.environ["QUILLMOOR_PACKAGE_DIR"]
+
+
+def built_package():
+    found = glob.glob(os.path.join(package_dir(), "quillmoor_*.deb"))
+    if len(found) != 1:
+        raise AssertionError("expected one quillmoor_*.deb in %s, found %s" % (package_dir(), found))
+    return found[0]
+
+
+def run(argv, **kwargs):
+    return subprocess.run(argv, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        raise AssertionError("%s is not a PNG file" % path)
+    return struct.unpack(">II", head[16:24])
+
+
+def desktop_entry(path):
+    """The keys of the [Desktop Entry] group."""
+    keys, group = {}, None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            if line.startswith("["):
+                group = line
+                continue
+            if group == "[Desktop Entry]":
+                key, _, value = line.partition("=")
+                keys[key] = value
+    return keys
+
+
+class PackageBuild(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        for tool in ("cpack", "dpkg-deb", "dpkg-shlibdeps"):
+            if not shutil.which(tool):
+                raise unittest.SkipTest("%s is not installed (packages cmake, dpkg, dpkg-dev)" % tool)
+        shutil.rmtree(package_dir(), ignore_errors=True)
+        os.makedirs(package_dir())
+        result = subprocess.run(["cpack", "--config", os.environ["QUILLMOOR_CPACK_CONFIG"], "-G", "DEB",
+                                 "-B", package_dir()], capture_output=True, text=True)
+        if result.returncode != 0:
+            raise AssertionError("cpack failed:\n%s\n%s" % (result.stdout, result.stderr))
+        cls.deb = built_package()
+        cls.tree = tempfile.mkdtemp(prefix="quillmoor-deb-")
+        run(["dpkg-deb", "-x", cls.deb, cls.tree])
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(getattr(cls, "tree", ""), ignore_errors=True)
+
+    def field(self, name):
+        return run(["dpkg-deb", "-f", self.deb, name]).strip()
+
+    def test_file_name_and_control_fields(self):
+        arch = run(["dpkg", "--print-architecture"]).strip()
+        version = os.environ["QUILLMOOR_VERSION"]
+        self.assertEqual(os.path.basename(self.deb), "quillmoor_%s-1_%s.deb" % (version, arch))
+        self.assertEqual(self.field("Package"), "quillmoor")
+        self.assertEqual(self.field("Version"), version + "-1")
+        self.assertEqual(self.field("Architecture"), arch)
+        self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^<>@\s]+@[^<>@\s]+>$")
+        summary, _, long_text = self.field("Description").partition("\n")
+        self.assertIn("Zorvani", summary)
+        self.assertGreater(len(long_text.split()), 20, "the description has no paragraph under its summary")
+
+    def test_depends_on_libraries_engine_helper_and_cjk_font(self):
+        depends = {re.split(r"[\s(]", d.strip())[0] for d in self.field("Depends").split(",")}
+        # Named by hand: not linked, but the program cannot do without them.
+        self.assertIn("libqt6webenginecore6-bin", depends)
+        self.assertIn("fonts-wqy-zenhei", depends)
+        # Found from the binary: proof that the library dependencies were worked out.
+        for library in ("libc6", "libqt6widgets6", "libqt6webenginewidgets6"):
+            self.assertIn(library, depends)
+
+    def test_contents(self):
+        listing = run(["dpkg-deb", "-c", self.deb])
+        entries = {}
+        for line in listing.splitlines():
+            fields = line.split()
+            entries[fields[-1].lstrip(".")] = fields[0]
+        self.assertEqual(entries.get(PROGRAM), "-rwxr-xr-x")
+        self.assertEqual(entries.get(DESKTOP_ENTRY), "-rw-r--r--")
+        for size in ICON_SIZES:
+            self.assertEqual(entries.get(icon_path(size)), "-rw-r--r--", icon_path(size))
+            self.assertEqual(png_size(self.tree + icon_path(size)), (size, size))
+        with open(self.tree + PROGRAM, "rb") as f:
+            self.assertEqual(f.read(4), b"\x7fELF")
+        # Files only where a Debian system keeps them.
+        stray = [p for p in entries if p.rstrip("/") and not p.startswith("/usr/")]
+        self.assertEqual(stray, [])
+
+    def test_desktop_entry(self):
+        entry = desktop_entry(self.tree + DESKTOP_ENTRY)
+        expected = {"Type": "Application", "Name": "Quillmoor", "Exec": "quillmoor", "Icon": "quillmoor",
+                    "Terminal": "false", "StartupWMClass": "quillmoor"}
+        for key, value in expected.items():
+            self.assertEqual(entry.get(key), value, key)
+        self.assertRegex(entry.get("Name[zh_CN]", ""), r"[\u4e00-\u9fff]")
+        self.assertTrue(entry.get("Comment"))
+        self.assertIn("Network", entry.get("Categories", "").split(";"))
+        if shutil.which("desktop-file-validate"):
+            result = subprocess.run(["desktop-file-validate", self.tree + DESKTOP_ENTRY], capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+class PackageInstall(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("installing a package needs root")
+        if not shutil.which("apt-get"):
+            raise unittest.SkipTest("apt-get is not available")
+        status = subprocess.run(["dpkg-query", "-W", "-f", "${Status}", "quillmoor"], capture_output=True, text=True)
+        if status.returncode == 0 and "not-installed" not in status.stdout:
+            raise unittest.SkipTest("quillmoor is installed on this system already; it is left alone")
+        cls.deb = built_package()
+        cls.env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+
+    def apt(self, *args):
+        result = subprocess.run(["apt-get", "-y", "-q", "--no-install-recommends", *args], env=self.env,
+                                capture_output=True, text=True, timeout=240)
+        self.assertEqual(result.returncode, 0, "apt-get %s:\n%s\n%s" % (" ".join(args), result.stdout, result.stderr))
+
+    def test_installs_starts_and_removes(self):
+        self.apt("install", os.path.abspath(self.deb))
+        try:
+            status = run(["dpkg-query", "-W", "-f", "${Status}", "quillmoor"])
+            self.assertEqual(status, "install ok installed")
+            for path in (PROGRAM, DESKTOP_ENTRY) + tuple(icon_path(s) for s in ICON_SIZES):
+                self.assertTrue(os.path.isfile(path), path)
+            self.assertTrue(os.access(PROGRAM, os.X_OK))
+            self.check_installed_program_runs()
+        finally:
+            self.apt("purge", "quillmoor")
+        for path in (PROGRAM, DESKTOP_ENTRY, icon_path(48)):
+            self.assertFalse(os.path.exists(path), path + " is left after the removal")
+
+    def check_installed_program_runs(self):
+        from harness import DemoPortal, Quillmoor, ScriptedDesktop
+
+        with ScriptedDesktop() as desktop, DemoPortal() as portal:
+            with Quillmoor(desktop, portal, binary=PROGRAM) as program:
+                window = program.wait_main_window()
+                # The class the desktop entry's StartupWMClass names.
+                self.assertEqual(window.wm_class.lower(), "quillmoor.quillmoor")
+                # The window carries the application icon at each of its sizes.
+                icon = desktop.run(["xprop", "-id", str(window.id), "_NET_WM_ICON"])
+                for size in ICON_SIZES:
+                    self.assertIn("Icon (%d x %d)" % (size, size), icon)
+
+
+def main():
+    result = unittest.main(exit=False, verbosity=2).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # A class skipped as a whole counts as one skip and no test run.
+    if result.skipped and result.testsRun <= len(result.skipped):
+        sys.exit(77)
+
+
+if __name__ == "__main__":
+    main()
