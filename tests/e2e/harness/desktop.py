@@ -8,7 +8,6 @@ import select
 import signal
 import shutil
 import subprocess
-import tempfile
 from dataclasses import dataclass
 
 from . import util
@@ -151,7 +150,7 @@ class ScriptedDesktop:
     def start(self):
         util.register(self)
         try:
-            self.workdir = tempfile.mkdtemp(prefix="quillmoor-desktop-")
+            self.workdir = util.make_workdir("quillmoor-desktop-")
             self.tint2rc = os.path.join(self.workdir, "tint2rc")
             with open(self.tint2rc, "w") as f:
                 f.write(TINT2RC)

@@ -5,7 +5,6 @@ import json
 import os
 import shutil
 import sys
-import tempfile
 import time
 import urllib.request
 from urllib.parse import parse_qsl, urlsplit
@@ -64,7 +63,7 @@ class DemoPortal:
     def start(self):
         util.register(self)
         try:
-            self.workdir = tempfile.mkdtemp(prefix="quillmoor-portal-")
+            self.workdir = util.make_workdir("quillmoor-portal-")
             self.log_path = os.path.join(self.workdir, "requests.jsonl")
             port_file = os.path.join(self.workdir, "port")
             open(self.log_path, "w").close()

@@ -5,7 +5,6 @@ import os
 import shutil
 import signal
 import subprocess
-import tempfile
 import time
 
 from . import util
@@ -89,9 +88,9 @@ class Quillmoor:
     def start(self):
         util.register(self)
         try:
-            self.workdir = tempfile.mkdtemp(prefix="quillmoor-run-")
+            self.workdir = util.make_workdir("quillmoor-run-")
             if self.home is None:
-                self.home = tempfile.mkdtemp(prefix="quillmoor-home-")
+                self.home = util.make_workdir("quillmoor-home-")
             os.makedirs(self.home, exist_ok=True)
             os.makedirs(os.path.join(self.home, ".runtime"), mode=0o700, exist_ok=True)
             self.xdg_open_log = os.path.join(self.workdir, "xdg-open.jsonl")

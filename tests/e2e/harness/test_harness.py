@@ -3,10 +3,12 @@
 desktop, with_desktop.py, and one run of the real program on them."""
 
 import base64
+import glob
 import http.client
 import json
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -318,6 +320,24 @@ class DesktopTest(unittest.TestCase):
         self.assertFalse(util.process_alive(int(out["LEFT"])), "a process the command left is still running")
         self.assertFalse(display_socket(out["DISPLAY"]).exists())
         self.assertFalse(os.path.exists(out["RC"]))
+
+
+class WorkdirTest(unittest.TestCase):
+    def test_directories_of_a_killed_harness_are_removed_by_the_next(self):
+        code = "import sys; sys.path.insert(0, %r); from harness import util; print(util.make_workdir('quillmoor-wdtest-'))"
+        orphan = subprocess.run([sys.executable, "-c", code % str(HERE.parent)], capture_output=True, text=True,
+                                check=True, timeout=30).stdout.strip()
+        foreign = tempfile.mkdtemp(prefix="quillmoor-wdtest-")  # no owner mark: someone else's
+        try:
+            self.assertTrue(os.path.isdir(orphan))
+            mine = util.make_workdir("quillmoor-wdtest-")
+            self.assertFalse(os.path.exists(orphan))
+            self.assertTrue(os.path.isdir(foreign))
+            util.make_workdir("quillmoor-wdtest-")
+            self.assertTrue(os.path.isdir(mine), "a live owner's directory was removed")
+        finally:
+            for path in glob.glob(os.path.join(tempfile.gettempdir(), "quillmoor-wdtest-*")):
+                shutil.rmtree(path, ignore_errors=True)
 
 
 @unittest.skipUnless(os.environ.get("QUILLMOOR_BIN") and os.path.exists(os.environ.get("QUILLMOOR_BIN", "")),

@@ -2,9 +2,12 @@
 
 import atexit
 import ctypes
+import glob
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
 import threading
 import time
 from pathlib import Path
@@ -132,6 +135,36 @@ def stop_session(proc, grace=5.0, sig=signal.SIGTERM):
             _signal_all(session_members(sid), signal.SIGKILL)
             poll(lambda: not session_members(sid), grace)
     return proc.returncode
+
+
+# ---------------------------------------------------------------------------------------
+# Work directories
+
+_OWNER_FILE = ".quillmoor-harness-owner"
+
+
+def _start_time(pid):
+    fields = _stat_fields(pid)
+    return fields[18] if fields else None  # field 22 of /proc/PID/stat: start time
+
+
+def make_workdir(prefix):
+    """A fresh temporary directory marked with the process that owns it.
+
+    A harness killed outright (SIGKILL at a CTest timeout) cannot remove its directories;
+    the next harness that makes one with the same prefix removes those whose owner is gone."""
+    for stale in glob.glob(os.path.join(tempfile.gettempdir(), prefix + "*")):
+        try:
+            with open(os.path.join(stale, _OWNER_FILE)) as f:
+                pid, started = f.read().split()
+        except (OSError, ValueError):
+            continue  # not made by make_workdir: not ours to remove
+        if _start_time(int(pid)) != started:
+            shutil.rmtree(stale, ignore_errors=True)
+    path = tempfile.mkdtemp(prefix=prefix)
+    with open(os.path.join(path, _OWNER_FILE), "w") as f:
+        f.write("%d %s\n" % (os.getpid(), _start_time(os.getpid())))
+    return path
 
 
 # ---------------------------------------------------------------------------------------
