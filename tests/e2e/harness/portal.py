@@ -15,9 +15,9 @@ DEMO_PORTAL = util.FIXTURES_DIR / "demo_portal.py"
 
 
 def _load_fixture():
-    spec = importlib.util.spec_from_file_location("demo_portal", DEMO_PORTAL)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("demo_portal", DEMO_PORTAL)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
