@@ -3,6 +3,11 @@
 
     tst_debian_package.py PackageBuild     builds it with cpack and checks it
     tst_debian_package.py PackageInstall   installs it with apt, starts it, removes it
+    tst_debian_package.py PackageCleanInstall
+        opt-in (QUILLMOOR_PACKAGE_CLEAN_INSTALL=1): installs it into a fresh minimal Debian
+        made with debootstrap and starts it there; needs root, debootstrap and the Debian
+        mirror (QUILLMOOR_DEBIAN_MIRROR, default http://deb.debian.org/debian), and takes a
+        few minutes, most of it downloading
 
 Settings come from the environment (CTest sets them): QUILLMOOR_CPACK_CONFIG (the build
 tree's CPackConfig.cmake), QUILLMOOR_PACKAGE_DIR (where the package is made), and
@@ -187,6 +192,85 @@ class PackageInstall(unittest.TestCase):
                 icon = desktop.run(["xprop", "-id", str(window.id), "_NET_WM_ICON"])
                 for size in ICON_SIZES:
                     self.assertIn("Icon (%d x %d)" % (size, size), icon)
+
+
+def os_codename():
+    with open("/etc/os-release", encoding="utf-8") as f:
+        for line in f:
+            key, _, value = line.strip().partition("=")
+            if key == "VERSION_CODENAME":
+                return value.strip('"')
+    raise unittest.SkipTest("/etc/os-release names no release")
+
+
+class PackageCleanInstall(unittest.TestCase):
+    """Only a system that has nothing but a minimal Debian shows whether the package's
+    Depends bring in everything the program needs."""
+
+    @classmethod
+    def setUpClass(cls):
+        if os.environ.get("QUILLMOOR_PACKAGE_CLEAN_INSTALL") != "1":
+            raise unittest.SkipTest("opt-in: set QUILLMOOR_PACKAGE_CLEAN_INSTALL=1")
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("debootstrap, chroot and mount need root")
+        if not shutil.which("debootstrap"):
+            raise unittest.SkipTest("debootstrap is not installed")
+        cls.deb = built_package()
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="quillmoor-clean-")
+        self.mounts = []
+
+    def tearDown(self):
+        for target in reversed(self.mounts):
+            if subprocess.run(["umount", target]).returncode != 0:
+                subprocess.run(["umount", "-l", target])
+        # Never delete through a mount that is still there: one of them is the host's X sockets.
+        still = [t for t in self.mounts if os.path.ismount(t)]
+        if still:
+            raise AssertionError("left mounted, %s not removed: %s" % (self.root, still))
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def mount(self, args, target):
+        os.makedirs(target, exist_ok=True)
+        subprocess.run(["mount", *args, target], check=True)
+        self.mounts.append(target)
+
+    def chroot(self, *argv, timeout=900):
+        env = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "DEBIAN_FRONTEND": "noninteractive", "LANG": "C.UTF-8"}
+        result = subprocess.run(["chroot", self.root, *argv], env=env, capture_output=True, text=True, timeout=timeout)
+        self.assertEqual(result.returncode, 0, "%s:\n%s\n%s" % (" ".join(argv), result.stdout[-3000:], result.stderr[-3000:]))
+        return result.stdout
+
+    def test_installs_on_a_minimal_system_and_starts(self):
+        from harness import ScriptedDesktop, util
+
+        mirror = os.environ.get("QUILLMOOR_DEBIAN_MIRROR", "http://deb.debian.org/debian")
+        result = subprocess.run(["debootstrap", "--variant=minbase", os_codename(), self.root, mirror],
+                                capture_output=True, text=True, timeout=1200)
+        self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr[-3000:])
+        shutil.copy("/etc/resolv.conf", os.path.join(self.root, "etc", "resolv.conf"))
+        shutil.copy(self.deb, os.path.join(self.root, "tmp"))
+        self.chroot("apt-get", "-q", "update")
+        self.chroot("apt-get", "-y", "-q", "--no-install-recommends", "install", "/tmp/" + os.path.basename(self.deb))
+        self.assertEqual(self.chroot("ldd", PROGRAM).count("not found"), 0)
+
+        # The engine needs /proc and shared memory; the window reaches the host's display.
+        self.mount(["-t", "proc", "proc"], os.path.join(self.root, "proc"))
+        self.mount(["-t", "tmpfs", "shm"], os.path.join(self.root, "dev", "shm"))
+        self.mount(["--bind", "/tmp/.X11-unix"], os.path.join(self.root, "tmp", ".X11-unix"))
+        os.makedirs(os.path.join(self.root, "tmp", "home"), mode=0o700, exist_ok=True)
+        with ScriptedDesktop() as desktop:
+            env = {"PATH": "/usr/bin:/bin", "DISPLAY": desktop.display, "HOME": "/tmp/home",
+                   "XDG_RUNTIME_DIR": "/tmp/home", "LANG": "C.UTF-8", "QTWEBENGINE_DISABLE_SANDBOX": "1",
+                   # Nothing to fetch: a closed port answers every request.
+                   "QTWEBENGINE_CHROMIUM_FLAGS": "--proxy-server=http://127.0.0.1:9"}
+            proc = util.spawn([shutil.which("chroot"), self.root, PROGRAM], env=env)
+            try:
+                window = desktop.find_window(title="Quillmoor", wm_class="quillmoor", timeout=60)
+                self.assertTrue(desktop.is_viewable(window.id))
+            finally:
+                util.stop_session(proc, grace=15)
 
 
 def main():
