@@ -242,10 +242,13 @@ class ScriptedDesktop:
         """Environment for a program on this desktop: the host's, pointed at this display.
 
         The desktop has no session bus and no session manager of its own, so the host's are
-        left out (a tray icon then docks through XEmbed in tint2)."""
+        left out (a tray icon then docks through XEmbed in tint2). Without an address, the D-Bus
+        library would start a bus of its own for the display (dbus-launch), which outlives
+        the program; an address of an unknown kind makes every bus connection fail at once."""
         env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"):
+        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"):
             env.pop(name, None)
+        env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
         env["DISPLAY"] = self.display
         env["QT_QPA_PLATFORM"] = "xcb"
         env.setdefault("LANG", "C.UTF-8")

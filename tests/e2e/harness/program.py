@@ -15,7 +15,7 @@ MAIN_WINDOW_TITLE = "Quillmoor"
 # Variables that would route "open in the system's browser" elsewhere than the xdg-open
 # stand-in, or tie the program to the host's desktop session.
 _HOST_DESKTOP_VARIABLES = (
-    "BROWSER", "DEFAULT_BROWSER", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "XDG_CURRENT_DESKTOP",
+    "BROWSER", "DEFAULT_BROWSER", "SESSION_MANAGER", "XDG_CURRENT_DESKTOP",
     "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
 )
 

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""The main window driven from outside: start-up, the toolbar commands, the logo, the close
+rule and the end on a signal."""
+
+import os
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+
+from harness import DemoPortal, Quillmoor, ScriptedDesktop, util  # noqa: E402
+
+# Toolbar items as laid out in the window: (name, x of the button's left edge, address path).
+BUTTONS = [
+    ("用户登陆", 8, None),
+    ("求购信息", 71, "/qg/"),
+    ("供应信息", 126, "/gy/"),
+    ("企业网店", 181, "/shop/"),
+    ("论坛", 244, None),
+]
+BUTTON_WIDTH, BUTTON_HEIGHT, TOOLBAR_TOP_GAP = 55, 67, 2
+
+
+def button_centre(window, x):
+    return window.x + x + BUTTON_WIDTH // 2, window.y + TOOLBAR_TOP_GAP + BUTTON_HEIGHT // 2
+
+
+class MainWindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = ScriptedDesktop(tray=True).start()
+        cls.portal = DemoPortal().start()
+        cls.program = Quillmoor(cls.desktop, cls.portal).start()
+        cls.window = cls.program.wait_main_window()
+        cls.portal.wait_loaded("home", timeout=60)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.program.stop()
+        cls.portal.stop()
+        cls.desktop.stop()
+
+    def main_url(self, path):
+        return "http://%s%s" % (self.portal.main_host, path)
+
+    def test_1_start_shows_the_home_page_in_a_centred_window(self):
+        home = self.portal.find(self.main_url("/?PG=HOME"))
+        self.assertTrue(home, self.portal.urls())
+        self.assertTrue(home[0]["absolute_form"])
+        self.assertEqual((self.window.width, self.window.height), (974, 562))
+        # Centred on the screen's work area (the panel takes the bottom): within a frame's size.
+        screen_w = 1280
+        self.assertLessEqual(abs(self.window.x + self.window.width / 2 - screen_w / 2), 12)
+        self.program.wait_page_shown("home")
+
+    def test_2_each_toolbar_button_requests_its_address(self):
+        forum_url = "http://%s/" % self.portal.forum_host
+        expected = {"求购信息": self.main_url("/qg/"), "供应信息": self.main_url("/gy/"),
+                    "企业网店": self.main_url("/shop/"), "论坛": forum_url}
+        for name, x, _ in BUTTONS:
+            if name == "用户登陆":
+                continue
+            with self.subTest(button=name):
+                since = self.portal.now()
+                self.desktop.click(*button_centre(self.window, x))
+                record = self.portal.wait_for(lambda r: r["url"] == expected[name] and r["method"] == "GET",
+                                              timeout=20, since=since)
+                self.assertEqual(record["url"], expected[name])
+
+    def test_3_logo_opens_home_in_the_system_browser_and_leaves_the_view(self):
+        since = self.portal.now()
+        logo_x, logo_y = self.window.x + 307 + 60, self.window.y + 2 + 30
+        self.desktop.click(logo_x, logo_y)
+        opened = util.poll(lambda: self.program.browser_opened(), 10)
+        self.assertTrue(opened, "nothing reached the system browser")
+        self.assertEqual(opened[-1]["args"], [self.main_url("/?PG=HOME")])
+        # Give a stray navigation time to show itself: the view must request nothing.
+        time.sleep(2)
+        pages = [r["url"] for r in self.portal.find(lambda r: not r["path"].startswith("/__"), since)]
+        self.assertEqual(pages, [])
+
+    def test_4_close_button_keeps_the_process_running(self):
+        self.desktop.close_window(self.window.id)
+        util.wait_until(lambda: not self.desktop.is_viewable(self.window.id), 10, "the window to go")
+        time.sleep(1)
+        self.assertTrue(self.program.alive())
+        self.assertFalse(self.desktop.taskbar_has("Quillmoor"))
+
+    def test_5_sigterm_ends_with_exit_code_0_and_leaves_no_process(self):
+        helpers = self.program.helpers()
+        session = self.program.pid
+        self.program.terminate()
+        self.assertEqual(self.program.wait_exit(30), 0)
+        left = util.session_members(session)
+        self.assertEqual(left, [], [open("/proc/%d/cmdline" % p).read().replace("\0", " ") for p in left])
+        self.assertFalse(any(util.process_alive(pid) for pid in helpers))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
