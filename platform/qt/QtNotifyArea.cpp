@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <qpa/qplatformnativeinterface.h>
@@ -14,6 +15,20 @@ namespace {
 QObject *nativeInterface()
 {
     return QGuiApplication::platformNativeInterface();
+}
+
+// A record may name no picture (or one that is gone); the desktop then shows an empty icon.
+QIcon pictureOf(const NotifyIconData &data)
+{
+    const QIcon picture = TIcon::FromHandle(data.hIcon());
+    if (!picture.isNull())
+        return picture;
+    static const QIcon blank = [] {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        return QIcon(pixmap);
+    }();
+    return blank;
 }
 }  // namespace
 
@@ -69,7 +84,7 @@ bool QtNotifyArea::add(const NotifyIconData &data)
     entry.icon = new QSystemTrayIcon(this);
     const UINT flags = data.uFlags();
     if (flags & NIF_ICON)
-        entry.icon->setIcon(TIcon::FromHandle(data.hIcon()));
+        entry.icon->setIcon(pictureOf(data));
     if (flags & NIF_TIP)
         entry.tip = data.tip();
     if (flags & NIF_MESSAGE) {
@@ -97,7 +112,7 @@ bool QtNotifyArea::modify(const NotifyIconData &data)
     Entry &entry = it.value();
     const UINT flags = data.uFlags();
     if (flags & NIF_ICON)
-        entry.icon->setIcon(TIcon::FromHandle(data.hIcon()));
+        entry.icon->setIcon(pictureOf(data));
     if (flags & NIF_MESSAGE) {
         entry.callbacks = true;
         entry.callbackMessage = data.uCallbackMessage();
@@ -187,6 +202,12 @@ QString QtNotifyArea::IconTip(HWND window, UINT id) const
 {
     const auto it = m_icons.constFind(Key(window, id));
     return it == m_icons.constEnd() ? QString() : it->tip;
+}
+
+WId QtNotifyArea::IconWindow(HWND window, UINT id) const
+{
+    const auto it = m_icons.constFind(Key(window, id));
+    return it == m_icons.constEnd() || !it->dockWindow ? 0 : it->dockWindow->winId();
 }
 
 void QtNotifyArea::dropAll()

@@ -43,6 +43,8 @@ public:
     // The tip the icon shows. The docked icon's own window carries it as its title too, so
     // that assistive tools and tests outside the program can read it.
     QString IconTip(HWND window, UINT id) const;
+    // The docked icon's own window; 0 when it is not docked.
+    WId IconWindow(HWND window, UINT id) const;
 
 signals:
     // A tray host appeared (true) or went away (false).
