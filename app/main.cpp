@@ -4,6 +4,10 @@
 #include "BrowserHostFilter.h"
 #include "BrowserProfile.h"
 #include "Downloads.h"
+#include "MessageWindows.h"
+#include "QtNotifyArea.h"
+#include "QtSessionEvents.h"
+#include "QtTrayPlatform.h"
 #include "TerminationSignals.h"
 #include "VisualResources.h"
 #include "unt_main.h"
@@ -46,7 +50,12 @@ int main(int argc, char *argv[])
     BrowserProfile browsing;
     Downloads downloads(browsing.profile());
 
-    TForm1 form1(application, browsing);
+    MessageWindows messageWindows;
+    QtNotifyArea notifyArea(messageWindows);
+    QtTrayPlatform trayPlatform(application, messageWindows, notifyArea);
+    QtSessionEvents sessionEvents(messageWindows);
+
+    TForm1 form1(application, browsing, trayPlatform);
     BrowserHostFilter hostFilter(&form1, application.Icon().Picture());
     qtApplication.installEventFilter(&hostFilter);
 

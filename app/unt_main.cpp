@@ -3,8 +3,10 @@
 
 #include "Application.h"
 #include "BrowserProfile.h"
+#include "DDTray.h"
 #include "DefaultBrowser.h"
 #include "ImageList.h"
+#include "PopupMenu.h"
 #include "PortalAddresses.h"
 #include "QtApplicationWindow.h"
 #include "VisualResources.h"
@@ -23,7 +25,7 @@ namespace {
 QString portalUrl(TPortalPage page) { return QString::fromStdString(PortalUrl(page)); }
 }  // namespace
 
-TForm1::TForm1(Application &application, BrowserProfile &browsing, QWidget *parent)
+TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform &tray, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), m_application(application), m_browsing(browsing)
 {
     ui->setupUi(this);
@@ -39,6 +41,7 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, QWidget *pare
     ui->img1->setPixmap(QPixmap::fromImage(VisualResources::Logo()));
 
     m_applicationWindow = new QtApplicationWindow(this, m_application);
+    createTrayIcon(tray);
 
     connect(ui->btn3, &QToolButton::clicked, this, &TForm1::btn3Click);
     connect(ui->btn1, &QToolButton::clicked, this, &TForm1::btn1Click);
@@ -55,6 +58,31 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, QWidget *pare
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::createTrayIcon(TrayPlatform &tray)
+{
+    // Built like the rest of the form: the icon is made while loading, given its settings,
+    // and put into the notification area when loading ends.
+    trycn1 = new TDDTrayIcon(this, tray, csLoading);
+    trycn1->setObjectName(QStringLiteral("trycn1"));
+
+    pm1 = new TPopupMenu(this);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    pm_openweb = pm1->addAction(QStringLiteral("访问Zorvani"));
+    pm_openweb->setObjectName(QStringLiteral("pm_openweb"));
+    N2 = pm1->addSeparator();
+    N2->setObjectName(QStringLiteral("N2"));
+    pm_exit = pm1->addAction(QStringLiteral("退出程序"));
+    pm_exit->setObjectName(QStringLiteral("pm_exit"));
+    connect(pm_openweb, &QAction::triggered, this, &TForm1::img1Click);
+    connect(pm_exit, &QAction::triggered, this, &TForm1::pm_exitClick);
+
+    trycn1->SetHint(QStringLiteral("Zorvani Quillmoor"));
+    trycn1->SetPopupMenu(pm1);
+    trycn1->SetRestoreOn(ticLeftClick);
+    trycn1->SetPopupMenuOn(ticRightClick);
+    trycn1->Loaded();
+}
 
 void TForm1::applyToolbarPictures()
 {
@@ -123,9 +151,16 @@ void TForm1::WMSysCommand(TMessage &message)
         close();
 }
 
+bool TForm1::hidesToTray() const
+{
+    return trycn1 && trycn1->Enabled();
+}
+
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (FExitRequested || m_closingForReal) {
+    // Without an icon in the notification area a hidden program would be out of reach:
+    // then a close request ends it.
+    if (FExitRequested || m_closingForReal || !hidesToTray()) {
         event->accept();
         // Closing the main form ends the program, also from inside a nested loop.
         QCoreApplication::quit();

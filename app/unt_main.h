@@ -12,15 +12,19 @@ class TForm1;
 class Application;
 class BrowserProfile;
 class QtApplicationWindow;
+class TDDTrayIcon;
 class TForm2;
 class TImageList;
+class TPopupMenu;
+class TrayPlatform;
+class QAction;
 
 // The main window: a toolbar of fixed portal destinations with the logo, above the
 // browser view. Its close command minimises the application instead of ending the program.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    TForm1(Application &application, BrowserProfile &browsing, QWidget *parent = nullptr);
+    TForm1(Application &application, BrowserProfile &browsing, TrayPlatform &tray, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // The window's handling of a system command: SC_CLOSE (any low bits) becomes a minimise
@@ -33,6 +37,8 @@ public:
     void SessionEnding();
 
     bool ExitRequested() const { return FExitRequested; }
+    TDDTrayIcon *TrayIcon() const { return trycn1; }
+    TPopupMenu *TrayMenu() const { return pm1; }
 
 public slots:
     void FormCreate();
@@ -48,12 +54,19 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createTrayIcon(TrayPlatform &tray);
     void applyToolbarPictures();
+    bool hidesToTray() const;
 
     std::unique_ptr<Ui::TForm1> ui;
     Application &m_application;
     BrowserProfile &m_browsing;
     TImageList *il1 = nullptr;
+    TDDTrayIcon *trycn1 = nullptr;
+    TPopupMenu *pm1 = nullptr;
+    QAction *pm_openweb = nullptr;
+    QAction *N2 = nullptr;
+    QAction *pm_exit = nullptr;
     QtApplicationWindow *m_applicationWindow = nullptr;
     TForm2 *Form2 = nullptr;  // the login dialog while it is open
     bool FExitRequested = false;

@@ -4,6 +4,8 @@
 
 #include "Application.h"
 #include "ApplicationWindow.h"
+#include "DDTray.h"
+#include "TrayFakes.h"
 #include "BrowserHostFilter.h"
 #include "BrowserProfile.h"
 #include "BrowserView.h"
@@ -18,15 +20,6 @@
 #include <QtTest>
 
 namespace {
-class FakeApplicationWindow : public ApplicationWindow {
-public:
-    void minimizeWindows() override { ++minimized; }
-    void hideWindows() override { ++hidden; }
-    void showWindows() override { ++shown; }
-    void bringToFront() override { ++raised; }
-    int minimized = 0, hidden = 0, shown = 0, raised = 0;
-};
-
 template <typename T>
 T *child(QWidget *parent, const char *name)
 {
@@ -42,9 +35,15 @@ class MainWindowTest : public QObject {
 private:
     std::unique_ptr<Application> m_application;
     std::unique_ptr<BrowserProfile> m_browsing;
+    // The notification area accepts the icon: the close rule hides to it.
+    MessageWindows m_messageWindows;
+    FakeNotifyArea m_notifyArea;
+    std::unique_ptr<FakeTrayPlatform> m_tray;
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<BrowserHostFilter> m_filter;
     FakeApplicationWindow m_fakeWindow;
+
+    int minimizeCalls() const { return static_cast<int>(m_fakeWindow.calls.count(QStringLiteral("minimize"))); }
 
 private slots:
     // One browsing state for the whole run, as in the program: a profile of the same name made
@@ -56,10 +55,11 @@ private slots:
     {
         m_application = std::make_unique<Application>();
         m_application->SetIcon(QIcon(QPixmap(32, 32)));
-        m_form = std::make_unique<TForm1>(*m_application, *m_browsing);
+        m_tray = std::make_unique<FakeTrayPlatform>(*m_application, m_messageWindows, m_notifyArea);
+        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray);
         m_filter = std::make_unique<BrowserHostFilter>(m_form.get(), m_application->Icon().Picture());
         qApp->installEventFilter(m_filter.get());
-        m_fakeWindow = {};
+        m_fakeWindow.calls.clear();
     }
 
     void cleanup()
@@ -67,6 +67,7 @@ private slots:
         qApp->removeEventFilter(m_filter.get());
         m_filter.reset();
         m_form.reset();
+        m_tray.reset();
         m_application.reset();
     }
 
@@ -148,13 +149,13 @@ private slots:
             // pm_exitClick sets the flag and closes: the window really goes.
             m_form->pm_exitClick();
             QVERIFY(!m_form->isVisible());
-            QCOMPARE(m_fakeWindow.minimized, 0);
+            QCOMPARE(minimizeCalls(), 0);
             return;
         }
         TMessage message{WM_SYSCOMMAND, command, 0, 0};
         m_form->WMSysCommand(message);
         QCOMPARE(m_application->IsMinimized(), minimized);
-        QCOMPARE(m_fakeWindow.minimized, 1);
+        QCOMPARE(minimizeCalls(), 1);
         QCOMPARE(minimizeEvents, 1);
         QVERIFY(m_form->isVisible());  // the fake window did not really minimise
     }
@@ -165,7 +166,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         m_application->SetMainWindow(&m_fakeWindow);
         QVERIFY(!m_form->close());  // the close event is refused ...
-        QCOMPARE(m_fakeWindow.minimized, 1);  // ... and the application minimised instead
+        QCOMPARE(minimizeCalls(), 1);  // ... and the application minimised instead
         QVERIFY(!m_form->ExitRequested());
         m_form->Terminate();  // a request from outside closes for real
         QVERIFY(!m_form->isVisible());
