@@ -4,6 +4,9 @@
 #include "Application.h"
 #include "BrowserProfile.h"
 #include "ImageList.h"
+#include "MessageWindows.h"
+#include "QtNotifyArea.h"
+#include "QtTrayPlatform.h"
 #include "VisualResources.h"
 #include "unt_main.h"
 
@@ -59,6 +62,9 @@ class ToolbarArtworkTest : public QObject {
 private:
     std::unique_ptr<Application> m_application;
     std::unique_ptr<BrowserProfile> m_browsing;
+    std::unique_ptr<MessageWindows> m_messageWindows;
+    std::unique_ptr<QtNotifyArea> m_notifyArea;
+    std::unique_ptr<QtTrayPlatform> m_tray;
     std::unique_ptr<TForm1> m_form;
     QList<QImage> m_pictures;
     QPoint m_toolbar;  // the toolbar's top-left in screen coordinates
@@ -77,7 +83,10 @@ private slots:
         m_application = std::make_unique<Application>();
         m_application->SetIcon(VisualResources::MainIcon());
         m_browsing = std::make_unique<BrowserProfile>();
-        m_form = std::make_unique<TForm1>(*m_application, *m_browsing);
+        m_messageWindows = std::make_unique<MessageWindows>();
+        m_notifyArea = std::make_unique<QtNotifyArea>(*m_messageWindows);
+        m_tray = std::make_unique<QtTrayPlatform>(*m_application, *m_messageWindows, *m_notifyArea);
+        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray);
         // Keep the pointer off the toolbar: a hovered button draws a raised frame.
         QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(5, 5));
         m_form->show();
@@ -93,6 +102,9 @@ private slots:
     void cleanupTestCase()
     {
         m_form.reset();
+        m_tray.reset();
+        m_notifyArea.reset();
+        m_messageWindows.reset();
         m_browsing.reset();
         m_application.reset();
     }
