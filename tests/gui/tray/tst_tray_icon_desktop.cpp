@@ -4,6 +4,8 @@
 #include "Application.h"
 #include "DDTray.h"
 #include "MessageWindows.h"
+#include "NotifyArea.h"
+#include "NotifyIconData.h"
 #include "PopupMenu.h"
 #include "QtNotifyArea.h"
 #include "QtTrayPlatform.h"
@@ -250,6 +252,43 @@ private slots:
         QVERIFY(shown);
         tray->SetPopupMenu(nullptr);
         tray->SetPopupMenuOn(ticRightClickUp);
+    }
+
+    // The area's own rules, on a record of our own.
+    void requestsOnTheRealArea()
+    {
+        TIcon picture(testIcon());
+        NotifyIconData record(NotifyIconData::Layout::Long);
+        record.setCbSize(488);
+        record.setHWnd(messageWindows.Allocate([](TMessage &) {}));
+        record.setUID(77);
+        record.setUFlags(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+        record.setUCallbackMessage(WM_TRAYNOTIFY);
+        record.setHIcon(picture.Handle());
+        record.setTip("first tip");
+        const HWND owner = record.hWnd();
+
+        QVERIFY(!area->ShellNotifyIcon(NIM_MODIFY, record));  // no such icon yet
+        QVERIFY(area->ShellNotifyIcon(NIM_ADD, record));
+        QVERIFY(!area->ShellNotifyIcon(NIM_ADD, record));  // already there
+        QCOMPARE(area->IconTip(owner, 77), QString("first tip"));
+
+        // Without NIF_TIP the tip field is not read.
+        record.setTip("ignored");
+        record.setUFlags(NIF_MESSAGE | NIF_ICON);
+        QVERIFY(area->ShellNotifyIcon(NIM_MODIFY, record));
+        QCOMPARE(area->IconTip(owner, 77), QString("first tip"));
+        record.setTip("second tip");
+        record.setUFlags(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+        QVERIFY(area->ShellNotifyIcon(NIM_MODIFY, record));
+        QCOMPARE(area->IconTip(owner, 77), QString("second tip"));
+        const QString hex = "0x" + QString::number(area->IconWindow(owner, 77), 16);
+        QTRY_VERIFY_WITH_TIMEOUT(run("xprop", {"-id", hex, "_NET_WM_NAME"}).contains("\"second tip\""), Timeout);
+
+        QVERIFY(area->ShellNotifyIcon(NIM_DELETE, record));
+        QVERIFY(!area->HasIcon(owner, 77));
+        QVERIFY(!area->ShellNotifyIcon(NIM_DELETE, record));
+        messageWindows.Deallocate(owner);
     }
 
     // The last: it ends the tray host and starts one of its own.
