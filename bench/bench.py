@@ -1,0 +1,849 @@
+#!/usr/bin/env python3
+"""Quillmoor's benchmark: start-up, memory, responsiveness and idle cost, all against the
+demo portal on loopback, on a scripted desktop (Xvfb, openbox, tint2).
+
+    python3 bench/bench.py --quillmoor BIN --floor BIN [--chromium BIN] [--json FILE]
+
+bench/run.sh builds what this needs and runs it; see bench/README.md for what each figure
+means. Python 3's standard library only, plus the end-to-end test harness of tests/e2e.
+
+Three programs are measured the same way where they can be:
+  quillmoor      the program
+  engine floor   bench/floor: one engine view on the home page and nothing else
+  chromium       the system's Chromium in app mode with a fresh profile
+Every run gets a fresh home directory (profile, cache, cookies) and the same environment.
+"""
+
+import argparse
+import ctypes
+import json
+import os
+import platform
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+from urllib.parse import urlsplit
+
+BENCH_DIR = Path(__file__).resolve().parent
+REPO_ROOT = BENCH_DIR.parent
+sys.path.insert(0, str(REPO_ROOT / "tests" / "e2e"))
+
+from harness import DemoPortal, ScriptedDesktop, util  # noqa: E402
+from harness.portal import fixture, query_of  # noqa: E402
+from harness.program import XDG_OPEN_DIR  # noqa: E402
+from harness.x11 import VIEWABLE, XConnection  # noqa: E402
+
+MAIN_TITLE = "Quillmoor"
+LOGIN_TITLE = "用户登陆"
+TRAY_TIP = "Zorvani Quillmoor"
+FLOOR_TITLE = "engine floor"
+WINDOW_SIZE = (974, 562)
+
+# Toolbar buttons in the main window's client area: left edge x; all at y 2, 55 x 67.
+TOOLBAR = {"用户登陆": 8, "求购信息": 71, "供应信息": 126, "企业网店": 181, "论坛": 244}
+BUTTON_W, BUTTON_H, BUTTON_TOP = 55, 67, 2
+# The navigating buttons and the destination each one requests.
+NAV_BUTTONS = [("求购信息", "qg"), ("供应信息", "gy"), ("企业网店", "shop"), ("论坛", "forum")]
+
+MIB = 1024.0
+
+
+# ---------------------------------------------------------------------------------------
+# /proc: process trees, memory, CPU time, context switches
+
+def _read(path, mode="r"):
+    try:
+        with open(path, mode) as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def process_tree(root):
+    """The live processes of a run: root, its descendants, and anything left in its
+    session (a helper that detached from its parent still belongs to the run)."""
+    pids = set(util.session_members(root)) | set(util.descendants(root))
+    if util.process_alive(root):
+        pids.add(root)
+    return sorted(pids)
+
+
+def process_kind(pid, root):
+    """A stable name for a process of a run: "main", or the engine's helper type
+    ("renderer", "gpu-process", "zygote", "utility:network", ...)."""
+    if pid == root:
+        return "main"
+    raw = (_read("/proc/%d/cmdline" % pid, "rb") or b"").decode("utf-8", "replace")
+    # The engine's helpers rewrite their command line as one space-separated string.
+    args = raw.replace("\0", " ").split()
+    kind = next((a.split("=", 1)[1] for a in args if a.startswith("--type=")), None)
+    if kind is None:
+        return (_read("/proc/%d/comm" % pid) or "?").strip()
+    if kind == "utility":
+        sub = next((a.split("=", 1)[1] for a in args if a.startswith("--utility-sub-type=")), "")
+        # network.mojom.NetworkService -> network
+        sub = sub.split(".")[0] if sub else ""
+        return "utility:" + sub if sub else kind
+    return kind
+
+
+def pss_kib(pid):
+    text = _read("/proc/%d/smaps_rollup" % pid)
+    if not text:
+        return 0
+    for line in text.splitlines():
+        if line.startswith("Pss:"):
+            return int(line.split()[1])
+    return 0
+
+
+def tree_memory(root):
+    """(PSS of the whole tree in KiB, [(kind, pid, pss KiB), ...])."""
+    parts = [(process_kind(pid, root), pid, pss_kib(pid)) for pid in process_tree(root)]
+    return sum(p[2] for p in parts), parts
+
+
+def _stat_after_comm(text):
+    # The command name may hold spaces and parentheses: fields start after the last ")".
+    return text[text.rindex(")") + 2:].split()
+
+
+def thread_snapshot(root):
+    """{(pid, tid): {...}} for every thread of the run's processes: name, context switches,
+    CPU ticks (utime+stime) and, where the kernel keeps it, run time in nanoseconds."""
+    tick = os.sysconf("SC_CLK_TCK")
+    snap = {}
+    for pid in process_tree(root):
+        kind = process_kind(pid, root)
+        try:
+            tids = os.listdir("/proc/%d/task" % pid)
+        except OSError:
+            continue
+        for tid in tids:
+            base = "/proc/%d/task/%s/" % (pid, tid)
+            status, stat = _read(base + "status"), _read(base + "stat")
+            if not status or not stat:
+                continue
+            fields = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
+            after = _stat_after_comm(stat)
+            schedstat = (_read(base + "schedstat") or "").split()
+            snap[(pid, int(tid))] = {
+                "kind": kind,
+                "comm": (_read(base + "comm") or "?").strip(),
+                "switches": int(fields.get("voluntary_ctxt_switches", 0))
+                + int(fields.get("nonvoluntary_ctxt_switches", 0)),
+                # stat fields 14 and 15 (utime, stime) are 11 and 12 after the command name.
+                "cpu_s": (int(after[11]) + int(after[12])) / tick,
+                "run_ns": int(schedstat[0]) if schedstat else None,
+            }
+    return snap
+
+
+def idle_delta(before, after, root, seconds):
+    """What the run's threads did between two snapshots."""
+    threads = []
+    for key, now in after.items():
+        then = before.get(key)
+        new = then is None
+        then = then or {"switches": 0, "cpu_s": 0.0, "run_ns": 0}
+        run_ns = None
+        if now["run_ns"] is not None and then["run_ns"] is not None:
+            run_ns = now["run_ns"] - then["run_ns"]
+        threads.append({
+            "pid": key[0], "tid": key[1], "kind": now["kind"], "comm": now["comm"], "new": new,
+            "main_thread": key[0] == root and key[1] == root,
+            "switches": now["switches"] - then["switches"],
+            "cpu_s": now["cpu_s"] - then["cpu_s"],
+            "run_ms": run_ns / 1e6 if run_ns is not None else None,
+        })
+    gone = [k for k in before if k not in after]
+    have_run = all(t["run_ms"] is not None for t in threads)
+    cpu_ms = sum(t["run_ms"] for t in threads) if have_run else sum(t["cpu_s"] for t in threads) * 1000
+    main = [t for t in threads if t["main_thread"]]
+    return {
+        "seconds": seconds,
+        "cpu_ms": cpu_ms,
+        "cpu_ticks_ms": sum(t["cpu_s"] for t in threads) * 1000,
+        "cpu_percent": cpu_ms / (seconds * 1000) * 100,
+        "wakeups": sum(t["switches"] for t in threads),
+        "main_wakeups": main[0]["switches"] if main else None,
+        "main_cpu_ms": (main[0]["run_ms"] if main and main[0]["run_ms"] is not None
+                        else (main[0]["cpu_s"] * 1000 if main else None)),
+        "threads_started": sum(1 for t in threads if t["new"]),
+        "threads_ended": len(gone),
+        "processes": len({t["pid"] for t in threads}),
+        "threads": threads,
+    }
+
+
+def wakers(delta, limit=12):
+    """The threads that woke, summed by (process kind, thread name), busiest first."""
+    groups = {}
+    for t in delta["threads"]:
+        name = "%s: %s%s" % (t["kind"], t["comm"], " (main thread)" if t["main_thread"] else "")
+        g = groups.setdefault(name, {"switches": 0, "cpu_ms": 0.0, "threads": 0})
+        g["switches"] += t["switches"]
+        g["cpu_ms"] += t["run_ms"] if t["run_ms"] is not None else t["cpu_s"] * 1000
+        g["threads"] += 1
+    ranked = sorted(groups.items(), key=lambda kv: (-kv[1]["switches"], kv[0]))
+    return [(name, g) for name, g in ranked if g["switches"] > 0][:limit]
+
+
+# ---------------------------------------------------------------------------------------
+# Input: synthetic pointer events through the XTEST extension
+
+class Pointer:
+    """Presses through XTEST on one open connection, so a press's time stamp is taken
+    microseconds before the X server gets it (a tool such as xdotool would add its own
+    start-up to every figure)."""
+
+    def __init__(self, display):
+        self.x = XConnection(display)
+        lib = self.x.lib
+        lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        lib.XFlush.argtypes = [ctypes.c_void_p]
+        self.tst = ctypes.CDLL("libXtst.so.6")
+        self.tst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                  ctypes.c_ulong]
+        self.tst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+    def close(self):
+        self.x.close()
+
+    def move(self, x, y):
+        self.tst.XTestFakeMotionEvent(self.x.dpy, -1, int(x), int(y), 0)
+        self.x.lib.XSync(self.x.dpy, 0)
+
+    def click(self, x, y, settle=0.15):
+        """Moves to (x, y), lets hover effects settle, then presses and releases the left
+        button at once. Returns the time stamp of the press."""
+        self.move(x, y)
+        time.sleep(settle)
+        pressed = time.time()
+        self.tst.XTestFakeButtonEvent(self.x.dpy, 1, 1, 0)
+        self.x.lib.XFlush(self.x.dpy)
+        self.tst.XTestFakeButtonEvent(self.x.dpy, 1, 0, 0)
+        self.x.lib.XSync(self.x.dpy, 0)
+        return pressed
+
+    def viewable(self, window):
+        return self.x.map_state(window) == VIEWABLE
+
+    def wait_viewable(self, window, timeout, interval=0.001):
+        """Polls the X server until the window is viewable; returns the time it was seen."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.viewable(window):
+                return time.time()
+            time.sleep(interval)
+        return None
+
+    def find_client(self, pid, title):
+        """A viewable managed window of pid with the given title, or None."""
+        for w in self.x.cardinals(self.x.root, "_NET_CLIENT_LIST"):
+            if self.x.pid(w) == pid and self.x.window_name(w) == title and self.viewable(w):
+                return w
+        return None
+
+
+# ---------------------------------------------------------------------------------------
+# The programs
+
+class Subject:
+    """How to start one of the measured programs."""
+
+    def __init__(self, key, label, binary, window_title=None, extra_env=None):
+        self.key, self.label, self.binary, self.window_title = key, label, binary, window_title
+        self.extra_env = dict(extra_env or {})
+
+    def argv(self, home, portal):
+        return [self.binary]
+
+    def environment(self, desktop, portal, home):
+        # The harness's program environment: a private home, the xdg-open stand-in, the
+        # portal as proxy, the sandbox off only as root.
+        env = desktop.env()
+        for name in ("BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP",
+                     "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"):
+            env.pop(name, None)
+        env.update({
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
+            "XDG_RUNTIME_DIR": os.path.join(home, ".runtime"),
+            "PATH": str(XDG_OPEN_DIR) + os.pathsep + env.get("PATH", "/usr/bin:/bin"),
+            "QUILLMOOR_XDG_OPEN_LOG": os.path.join(home, "xdg-open.jsonl"),
+            "QTWEBENGINE_CHROMIUM_FLAGS": "--proxy-server=" + portal.proxy_url,
+        })
+        if os.geteuid() == 0:
+            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        env.update(self.extra_env)
+        return env
+
+
+class Floor(Subject):
+    def argv(self, home, portal):
+        return [self.binary, portal.main_url("/?PG=HOME")]
+
+
+class Chromium(Subject):
+    def argv(self, home, portal):
+        argv = [self.binary]
+        if os.geteuid() == 0:
+            argv.append("--no-sandbox")
+        argv += [
+            "--user-data-dir=" + os.path.join(home, "chromium-profile"),
+            "--no-first-run", "--no-default-browser-check", "--password-store=basic",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--proxy-server=" + portal.proxy_url,
+            "--window-size=%d,%d" % WINDOW_SIZE,
+            "--app=" + portal.main_url("/?PG=HOME"),
+        ]
+        return argv
+
+
+class Run:
+    """One start of a subject on a fresh home: spawned as close as possible to the time
+    stamp taken for it, stopped with everything it started."""
+
+    def __init__(self, subject, desktop, portal):
+        self.subject, self.desktop, self.portal = subject, desktop, portal
+        self.home = util.make_workdir("quillmoor-bench-home-")
+        os.makedirs(os.path.join(self.home, ".runtime"), mode=0o700)
+        self.proc = None
+        self.started = None
+        self.log_path = os.path.join(self.home, "output.log")
+
+    def start(self):
+        util.register(self)
+        argv = self.subject.argv(self.home, self.portal)
+        env = self.subject.environment(self.desktop, self.portal, self.home)
+        log = open(self.log_path, "wb")
+        try:
+            self.started = time.time()
+            self.proc = util.spawn(argv, env=env, stdout=log, stderr=log, cwd=self.home)
+        finally:
+            log.close()
+        return self
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def check_alive(self):
+        if self.proc.poll() is not None:
+            raise RuntimeError("%s exited with %s: %s" % (self.subject.label, self.proc.returncode,
+                                                          self.output_tail()))
+
+    def output_tail(self):
+        return (_read(self.log_path, "rb") or b"")[-2000:].decode("utf-8", "replace")
+
+    def stop(self):
+        if self.proc is not None:
+            util.stop_session(self.proc, grace=15.0)
+            self.proc = None
+        if self.home:
+            shutil.rmtree(self.home, ignore_errors=True)
+            self.home = None
+        util.unregister(self)
+
+    # -- what the portal saw ------------------------------------------------------------
+
+    def wait_request(self, url, since, timeout=60):
+        def match(r):
+            return r["url"] == url and r["method"] == "GET"
+        return self._wait(match, since, timeout, "a request for %s" % url)
+
+    def wait_loaded(self, page, since, timeout=60):
+        def match(r):
+            return urlsplit(r["path"]).path == "/__loaded" and query_of(r).get("page") == page
+        return self._wait(match, since, timeout, "page %r to load" % page)
+
+    def _wait(self, match, since, timeout, what):
+        deadline = time.time() + timeout
+        while True:
+            hits = self.portal.find(match, since)
+            if hits:
+                return hits[0]
+            self.check_alive()
+            if time.time() > deadline:
+                raise TimeoutError("%s: no %s within %.0f s" % (self.subject.label, what, timeout))
+            time.sleep(0.02)
+
+
+# ---------------------------------------------------------------------------------------
+# Measurements
+
+def measure_startup(subject, desktop, portal, settle):
+    """Process start to the home page's request and to its load report; then, once the
+    page has settled, the PSS of the whole process tree."""
+    run = Run(subject, desktop, portal)
+    try:
+        run.start()
+        home = run.wait_request(portal.main_url("/?PG=HOME"), run.started)
+        loaded = run.wait_loaded("home", run.started)
+        time.sleep(settle)
+        run.check_alive()
+        pss, parts = tree_memory(run.pid)
+        return {
+            "request_ms": (home["time"] - run.started) * 1000,
+            "loaded_ms": (loaded["time"] - run.started) * 1000,
+            "pss_kib": pss,
+            "processes": [[kind, kib] for kind, _, kib in parts],
+            "user_agent": home.get("user_agent", ""),
+        }
+    finally:
+        run.stop()
+
+
+def button_centre(window, name):
+    return window.x + TOOLBAR[name] + BUTTON_W // 2, window.y + BUTTON_TOP + BUTTON_H // 2
+
+
+def measure_session(subject, desktop, portal, pointer, args, log):
+    """One long run of the program: memory before and after the login dialog's comings
+    and goings, toolbar presses, tray restores, and a quiet spell hidden in the tray."""
+    result = {}
+    run = Run(subject, desktop, portal)
+    try:
+        run.start()
+        run.wait_loaded("home", run.started)
+        window = desktop.find_window(title=MAIN_TITLE, pid=run.pid, timeout=30)
+        time.sleep(args.settle)
+        result["pss_home_kib"] = tree_memory(run.pid)[0]
+
+        # -- the login dialog, opened and closed over and over
+        log("  login dialog x%d" % args.dialogs)
+        opens, retries = [], 0
+        for _ in range(args.dialogs):
+            dialog, pressed = None, None
+            for _attempt in range(3):
+                pressed = pointer.click(*button_centre(window, LOGIN_TITLE))
+                dialog = util.poll(lambda: pointer.find_client(run.pid, LOGIN_TITLE), 5, 0.005)
+                if dialog:
+                    break
+                retries += 1
+                run.check_alive()
+            if not dialog:
+                raise RuntimeError("the login dialog did not open")
+            loaded = run.wait_loaded("login", pressed, timeout=30)
+            opens.append((loaded["time"] - pressed) * 1000)
+            desktop.close_window(dialog)
+            util.wait_until(lambda: desktop.window_geometry(dialog) is None or not pointer.viewable(dialog),
+                            10, "the login dialog to close")
+            time.sleep(0.1)
+        time.sleep(args.settle)
+        run.check_alive()
+        pss, parts = tree_memory(run.pid)
+        result["pss_after_dialogs_kib"] = pss
+        result["processes_after_dialogs"] = [[kind, kib] for kind, _, kib in parts]
+        result["dialog_open_ms"] = opens
+        result["dialog_retries"] = retries
+
+        # -- toolbar buttons: press to the request at the portal
+        log("  toolbar presses x%d" % (args.presses * len(NAV_BUTTONS)))
+        window = desktop.find_window(title=MAIN_TITLE, pid=run.pid, timeout=10)
+        pages = {name: path for name, role, path, _ in fixture.DESTINATIONS}
+        roles = {name: role for name, role, _, _ in fixture.DESTINATIONS}
+        presses, press_loads, missed = [], [], 0
+        for _ in range(args.presses):
+            for button, page in NAV_BUTTONS:
+                url = (portal.main_url if roles[page] == "main" else portal.forum_url)(pages[page])
+                pressed = pointer.click(*button_centre(window, button))
+                try:
+                    request = run.wait_request(url, pressed, timeout=10)
+                    loaded = run.wait_loaded(page, pressed, timeout=20)
+                except TimeoutError:
+                    missed += 1
+                    continue
+                presses.append((request["time"] - pressed) * 1000)
+                press_loads.append((loaded["time"] - pressed) * 1000)
+                time.sleep(0.3)
+        result["press_request_ms"] = presses
+        result["press_loaded_ms"] = press_loads
+        result["press_missed"] = missed
+
+        # -- the tray icon: left press to the window shown
+        log("  tray restores x%d" % args.tray_presses)
+        icon = desktop.wait_tray_icon(pid=run.pid, timeout=20)
+        if icon.name != TRAY_TIP:
+            log("  note: the tray icon's name is %r" % icon.name)
+        restores, missed = [], 0
+        for _ in range(args.tray_presses):
+            # From elsewhere on the screen, as a person comes to the icon: no tool tip is up.
+            pointer.move(desktop.width // 2, 5)
+            hide_to_tray(desktop, pointer, window)
+            time.sleep(0.5)
+            pressed = pointer.click(*icon.center)
+            shown = pointer.wait_viewable(window.id, 3)
+            if shown is None:
+                # Counted, not timed; further presses bring the window back for what follows.
+                missed += 1
+                if not any(restore(pointer, icon, window) for _ in range(3)):
+                    raise RuntimeError("three more presses on the tray icon did not bring the window back")
+                continue
+            restores.append((shown - pressed) * 1000)
+            time.sleep(0.3)
+        result["tray_shown_ms"] = restores
+        result["tray_missed"] = missed
+
+        # -- idle, hidden in the tray
+        if args.idle_seconds > 0:
+            log("  idle in the tray %d s" % args.idle_seconds)
+            hide_to_tray(desktop, pointer, window)
+            result["idle"] = measure_idle(run, pointer, args)
+        return result
+    finally:
+        run.stop()
+
+
+def restore(pointer, icon, window):
+    pointer.click(*icon.center)
+    return pointer.wait_viewable(window.id, 3)
+
+
+def hide_to_tray(desktop, pointer, window):
+    if not pointer.viewable(window.id):
+        return
+    desktop.close_window(window.id)
+    util.wait_until(lambda: not pointer.viewable(window.id), 10, "the main window to hide")
+
+
+def measure_idle(run, pointer, args):
+    # Away from every window and the tray: no hover, no tool tip.
+    pointer.move(run.desktop.width // 2, 5)
+    time.sleep(args.idle_settle)
+    run.check_alive()
+    before = thread_snapshot(run.pid)
+    started = time.monotonic()
+    time.sleep(args.idle_seconds)
+    after = thread_snapshot(run.pid)
+    seconds = time.monotonic() - started
+    run.check_alive()
+    return idle_delta(before, after, run.pid, seconds)
+
+
+def measure_floor_idle(subject, desktop, portal, pointer, args):
+    """The floor's engine, its window minimised, over the same quiet spell: what the
+    engine costs when nothing of ours is there."""
+    run = Run(subject, desktop, portal)
+    try:
+        run.start()
+        run.wait_loaded("home", run.started)
+        window = desktop.find_window(title=FLOOR_TITLE, pid=run.pid, timeout=30)
+        desktop.minimize_window(window.id)
+        util.wait_until(lambda: not pointer.viewable(window.id), 10, "the floor's window to minimise")
+        return measure_idle(run, pointer, args)
+    finally:
+        run.stop()
+
+
+# ---------------------------------------------------------------------------------------
+# Report
+
+def median(values):
+    return statistics.median(values) if values else None
+
+
+def percentile(values, fraction):
+    if not values:
+        return None
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
+def fmt(value, digits=0, unit=""):
+    if value is None:
+        return "n/a"
+    return ("%.*f%s" % (digits, value, unit))
+
+
+def ratio(a, b):
+    return a / b if a is not None and b else None
+
+
+def verdict(ok):
+    return "n/a" if ok is None else ("met" if ok else "MISSED")
+
+
+def machine():
+    info = {"cores": os.cpu_count(), "kernel": platform.release()}
+    for line in (_read("/proc/cpuinfo") or "").splitlines():
+        if line.startswith("model name"):
+            info["cpu"] = line.split(":", 1)[1].strip()
+            break
+    for line in (_read("/proc/meminfo") or "").splitlines():
+        if line.startswith("MemTotal:"):
+            info["memory_gib"] = round(int(line.split()[1]) / 1024 / 1024, 1)
+    info["debian"] = (_read("/etc/debian_version") or "?").strip()
+    for key, package in (("qt", "libqt6core6"), ("qt_webengine", "libqt6webenginecore6"), ("chromium_package", "chromium")):
+        try:
+            out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], capture_output=True, text=True)
+            info[key] = out.stdout.strip() or "not installed"
+        except OSError:
+            info[key] = "?"
+    return info
+
+
+def chromium_version(binary):
+    # Its user agent is reduced to the major version; the program itself says more.
+    try:
+        out = subprocess.run([binary, "--version"], capture_output=True, text=True, timeout=30).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    words = [w for w in out.split() if w[:1].isdigit() and "." in w]
+    return words[0] if words else None
+
+
+def engine_version(user_agent):
+    for part in user_agent.split():
+        if part.startswith("Chrome/"):
+            return part.split("/", 1)[1]
+    return None
+
+
+def report(results, args, out=sys.stdout):
+    def p(line=""):
+        print(line, file=out)
+
+    m = results["machine"]
+    ours, floor, chromium = (results["startup"].get(k) for k in ("quillmoor", "floor", "chromium"))
+    session = results.get("sessions") or []
+
+    def med(runs, key):
+        return median([r[key] for r in runs]) if runs else None
+
+    def pooled(key):
+        return [v for s in session for v in s.get(key, [])]
+
+    p("Quillmoor benchmark: demo portal on loopback, scripted desktop (Xvfb %dx%d)" % tuple(args.screen))
+    p("machine: %s cores, %s GiB, %s; Debian %s, kernel %s" % (m["cores"], m["memory_gib"], m.get("cpu", "?"),
+                                                              m["debian"], m["kernel"]))
+    p("Qt %s, Qt WebEngine %s (engine Chrome/%s); Chromium %s" % (
+        m["qt"], m["qt_webengine"], results.get("engine_version") or "?", results.get("chromium_version") or "n/a"))
+    p("load average before/after: %s / %s" % (results["load_before"], results["load_after"]))
+    if args.env:
+        p("extra environment of quillmoor and the floor: %s" % " ".join(args.env))
+    p("start-ups: %d runs each (after %d warm-up), medians; sessions of the program: %d"
+      % (args.runs, args.warmup, len(session)))
+    p()
+
+    # Start-up and memory, side by side.
+    rows = [
+        ("start-up: process start -> home request", "request_ms", "ms", 0, 1.0),
+        ("start-up: process start -> home loaded", "loaded_ms", "ms", 0, 1.0),
+        ("memory: PSS of the tree, home loaded", "pss_kib", "MiB", 1, 1 / MIB),
+    ]
+    head = "%-42s %11s %13s %13s %11s %13s" % ("", "quillmoor", "engine floor", "chromium", "ours/floor",
+                                               "ours/chromium")
+    p(head)
+    p("-" * len(head))
+    figures = {}
+    for label, key, unit, digits, scale in rows:
+        values = [med(runs, key) for runs in (ours, floor, chromium)]
+        values = [v * scale if v is not None else None for v in values]
+        figures[key] = values
+        p("%-42s %11s %13s %13s %11s %13s" % (
+            label,
+            fmt(values[0], digits, " " + unit), fmt(values[1], digits, " " + unit), fmt(values[2], digits, " " + unit),
+            fmt(ratio(values[0], values[1]), 2, "x"), fmt(ratio(values[0], values[2]), 2, "x")))
+    home_pss = median([s["pss_home_kib"] for s in session]) if session else None
+    after = median([s["pss_after_dialogs_kib"] for s in session]) if session else None
+    after = after / MIB if after is not None else None
+    home_pss = home_pss / MIB if home_pss is not None else None
+    # The others have no dialog: the ratios hold ours after the dialogs to their home page.
+    p("%-42s %11s %13s %13s %11s %13s" % (
+        "memory: PSS, after %d login dialogs" % args.dialogs, fmt(after, 1, " MiB"), "", "",
+        fmt(ratio(after, figures["pss_kib"][1]), 2, "x"), fmt(ratio(after, figures["pss_kib"][2]), 2, "x")))
+    p("%-42s %11s" % ("  (the same sessions before the dialogs)", fmt(home_pss, 1, " MiB")))
+    p()
+
+    presses, press_loads = pooled("press_request_ms"), pooled("press_loaded_ms")
+    restores, opens = pooled("tray_shown_ms"), pooled("dialog_open_ms")
+    head = "%-42s %5s %11s %11s %11s" % ("responsiveness", "n", "median", "p90", "max")
+    p(head)
+    p("-" * len(head))
+    for label, values in (("toolbar press -> its request", presses),
+                          ("toolbar press -> its page loaded", press_loads),
+                          ("tray icon press -> main window shown", restores),
+                          ("login press -> login page loaded", opens)):
+        p("%-42s %5d %11s %11s %11s" % (label, len(values), fmt(median(values), 1, " ms"),
+                                        fmt(percentile(values, 0.9), 1, " ms"), fmt(max(values) if values else None, 1, " ms")))
+    missed = sum(s.get("press_missed", 0) for s in session), sum(s.get("tray_missed", 0) for s in session)
+    if any(missed):
+        p("  missed presses: toolbar %d, tray %d (not counted above)" % missed)
+    p()
+
+    idles = [s["idle"] for s in session if "idle" in s]
+    floor_idle = results.get("floor_idle")
+    head = "%-42s %14s %14s" % ("idle, %d s" % args.idle_seconds, "quillmoor", "engine floor")
+    p(head + "   (quillmoor hidden in the tray; floor minimised)")
+    p("-" * len(head))
+
+    def idle_row(label, key, digits, unit):
+        value = median([i[key] for i in idles if i[key] is not None]) if idles else None
+        other = floor_idle.get(key) if floor_idle else None
+        p("%-42s %14s %14s" % (label, fmt(value, digits, unit), fmt(other, digits, unit)))
+
+    idle_row("CPU time, whole tree", "cpu_ms", 1, " ms")
+    idle_row("CPU, whole tree (of one core)", "cpu_percent", 3, " %")
+    idle_row("wakeups (context switches), whole tree", "wakeups", 0, "")
+    idle_row("wakeups, main (GUI) thread", "main_wakeups", 0, "")
+    idle_row("CPU time, main (GUI) thread", "main_cpu_ms", 1, " ms")
+    idle_row("processes in the tree", "processes", 0, "")
+    p()
+
+    p("targets (reached in the program, not asserted)")
+    loaded = figures["loaded_ms"]
+    pss = figures["pss_kib"]
+    idle_cpu = median([i["cpu_percent"] for i in idles]) if idles else None
+    idle_main = median([i["main_wakeups"] for i in idles if i["main_wakeups"] is not None]) if idles else None
+    targets = [
+        ("start-up to home loaded <= 1.1x floor", ratio(loaded[0], loaded[1]), lambda r: r <= 1.1, 2, "x"),
+        ("start-up to home loaded < 0.75x chromium", ratio(loaded[0], loaded[2]), lambda r: r < 0.75, 2, "x"),
+        ("memory <= 1.15x floor", ratio(pss[0], pss[1]), lambda r: r <= 1.15, 2, "x"),
+        ("memory < 0.7x chromium", ratio(pss[0], pss[2]), lambda r: r < 0.7, 2, "x"),
+        ("toolbar press -> request < 20 ms (median)", median(presses), lambda v: v < 20, 1, " ms"),
+        ("idle: main thread wakeups = 0", idle_main, lambda v: v == 0, 0, ""),
+        ("idle: CPU < 0.1 %", idle_cpu, lambda v: v < 0.1, 3, " %"),
+    ]
+    for label, value, test, digits, unit in targets:
+        p("  %-44s %10s  %s" % (label, fmt(value, digits, unit), verdict(test(value) if value is not None else None)))
+    p()
+
+    # Details: every run's figures and where the memory and the wakeups are.
+    p("details")
+    for key, label in (("quillmoor", "quillmoor"), ("floor", "engine floor"), ("chromium", "chromium")):
+        runs = results["startup"].get(key)
+        if not runs:
+            continue
+        p("  %-13s request ms: %s" % (label, " ".join("%.0f" % r["request_ms"] for r in runs)))
+        p("  %-13s loaded  ms: %s" % ("", " ".join("%.0f" % r["loaded_ms"] for r in runs)))
+        p("  %-13s PSS MiB:    %s" % ("", " ".join("%.1f" % (r["pss_kib"] / MIB) for r in runs)))
+        p("  %-13s processes (last run, PSS MiB): %s" % ("", process_list(runs[-1]["processes"])))
+    for n, s in enumerate(session, 1):
+        p("  session %d: PSS %.1f -> %.1f MiB over %d dialogs (processes after: %s); dialog retries %d"
+          % (n, s["pss_home_kib"] / MIB, s["pss_after_dialogs_kib"] / MIB, args.dialogs,
+             process_list(s["processes_after_dialogs"]), s["dialog_retries"]))
+    for n, idle in enumerate(idles, 1):
+        p("  idle %d (quillmoor, %.1f s): threads started %d, ended %d; CPU by ticks %.0f ms; wakers:"
+          % (n, idle["seconds"], idle["threads_started"], idle["threads_ended"], idle["cpu_ticks_ms"]))
+        for name, g in wakers(idle):
+            p("    %6d wakeups %8.1f ms  %s%s" % (g["switches"], g["cpu_ms"], name,
+                                                  " (x%d threads)" % g["threads"] if g["threads"] > 1 else ""))
+    if floor_idle:
+        p("  idle (engine floor, minimised, %.1f s): wakers:" % floor_idle["seconds"])
+        for name, g in wakers(floor_idle):
+            p("    %6d wakeups %8.1f ms  %s%s" % (g["switches"], g["cpu_ms"], name,
+                                                  " (x%d threads)" % g["threads"] if g["threads"] > 1 else ""))
+
+
+def process_list(processes):
+    counts = {}
+    for kind, kib in processes:
+        c = counts.setdefault(kind, [0, 0])
+        c[0] += 1
+        c[1] += kib
+    return ", ".join("%s%s %.1f" % (kind, " x%d" % c[0] if c[0] > 1 else "", c[1] / MIB)
+                     for kind, c in sorted(counts.items(), key=lambda kv: -kv[1][1]))
+
+
+def loadavg():
+    return " ".join((_read("/proc/loadavg") or "? ? ?").split()[:3])
+
+
+# ---------------------------------------------------------------------------------------
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="Quillmoor's benchmark (figures, not tests).")
+    parser.add_argument("--quillmoor", required=True, help="the built program")
+    parser.add_argument("--floor", required=True, help="the built engine-floor program (bench/floor)")
+    parser.add_argument("--chromium", default=shutil.which("chromium"), help="the system's Chromium (omit: none)")
+    parser.add_argument("--runs", type=int, default=5, help="start-ups of each program (median)")
+    parser.add_argument("--warmup", type=int, default=1, help="start-ups of each program not counted")
+    parser.add_argument("--sessions", type=int, default=2, help="long runs of the program (dialogs, presses, idle)")
+    parser.add_argument("--dialogs", type=int, default=50, help="login dialogs opened and closed per session")
+    parser.add_argument("--presses", type=int, default=5, help="rounds over the four navigating buttons per session")
+    parser.add_argument("--tray-presses", type=int, default=8, help="restores from the tray icon per session")
+    parser.add_argument("--idle-seconds", type=int, default=60, help="length of the quiet spell (0: none)")
+    parser.add_argument("--idle-settle", type=float, default=5.0, help="seconds hidden before the quiet spell counts")
+    parser.add_argument("--no-floor-idle", action="store_true", help="skip the floor's quiet spell")
+    parser.add_argument("--settle", type=float, default=2.0, help="seconds after the load before memory is read")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="extra environment for both engine programs (quillmoor and the floor), "
+                             "to compare a setting; may be repeated")
+    parser.add_argument("--json", help="also write every figure here")
+    parser.add_argument("--screen", type=int, nargs=2, default=[1280, 800], metavar=("W", "H"))
+    args = parser.parse_args(argv)
+
+    # Each program runs in its own fresh home: relative paths would not reach it.
+    args.quillmoor, args.floor = os.path.abspath(args.quillmoor), os.path.abspath(args.floor)
+    for path in (args.quillmoor, args.floor):
+        if not os.access(path, os.X_OK):
+            parser.error("not an executable: %s" % path)
+
+    extra_env = {}
+    for item in args.env:
+        name, sep, value = item.partition("=")
+        if not sep or not name:
+            parser.error("--env takes NAME=VALUE: %r" % item)
+        extra_env[name] = value
+
+    def log(line):
+        print(line, file=sys.stderr, flush=True)
+
+    subjects = [Subject("quillmoor", "quillmoor", args.quillmoor, MAIN_TITLE, extra_env),
+                Floor("floor", "engine floor", args.floor, FLOOR_TITLE, extra_env)]
+    if args.chromium:
+        subjects.append(Chromium("chromium", "chromium", args.chromium))
+    else:
+        log("chromium not found: its column stays empty")
+
+    util.guard_signals()
+    began = time.monotonic()
+    results = {"machine": machine(), "load_before": loadavg(), "startup": {}, "sessions": []}
+    with ScriptedDesktop(tray=True, width=args.screen[0], height=args.screen[1]) as desktop, \
+            DemoPortal() as portal:
+        pointer = Pointer(desktop.display)
+        try:
+            # Rounds over all programs, so a change in the machine's load falls on each alike.
+            for n in range(args.warmup + args.runs):
+                for subject in subjects:
+                    log("start-up %s %d/%d%s" % (subject.label, n + 1, args.warmup + args.runs,
+                                                  " (warm-up)" if n < args.warmup else ""))
+                    figures = measure_startup(subject, desktop, portal, args.settle)
+                    if n >= args.warmup:
+                        results["startup"].setdefault(subject.key, []).append(figures)
+            for n in range(args.sessions):
+                log("session %d/%d" % (n + 1, args.sessions))
+                results["sessions"].append(measure_session(subjects[0], desktop, portal, pointer, args, log))
+            if args.idle_seconds > 0 and not args.no_floor_idle:
+                log("engine floor idle %d s" % args.idle_seconds)
+                results["floor_idle"] = measure_floor_idle(subjects[1], desktop, portal, pointer, args)
+        finally:
+            pointer.close()
+    results["load_after"] = loadavg()
+    results["seconds"] = time.monotonic() - began
+    ours = results["startup"].get("quillmoor") or []
+    results["engine_version"] = engine_version(ours[0]["user_agent"]) if ours else None
+    results["chromium_version"] = chromium_version(args.chromium) if args.chromium else None
+
+    report(results, args)
+    print("(benchmark took %.0f s)" % results["seconds"])
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(results, f, indent=1, ensure_ascii=False)
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except KeyboardInterrupt:
+        sys.exit(128 + signal.SIGINT)
