@@ -15,6 +15,8 @@ Every run gets a fresh home directory (profile, cache, cookies) and the same env
 """
 
 import argparse
+import array
+import collections
 import ctypes
 import json
 import os
@@ -92,6 +94,8 @@ def process_kind(pid, root):
 
 
 def pss_kib(pid):
+    """The kernel's PSS: each shared page divided among every process on the machine that
+    maps it, this run's or not."""
     text = _read("/proc/%d/smaps_rollup" % pid)
     if not text:
         return 0
@@ -101,15 +105,96 @@ def pss_kib(pid):
     return 0
 
 
+PAGE = os.sysconf("SC_PAGE_SIZE")
+_PRESENT = 1 << 63
+_PFN_MASK = (1 << 55) - 1
+
+
+def _resident_ranges(pid):
+    """(start, end) of every mapping of pid that has resident pages (from smaps: the
+    engine reserves many gigabytes of address space that hold nothing)."""
+    text = _read("/proc/%d/smaps" % pid)
+    if text is None:
+        return []
+    ranges, current = [], None
+    for line in text.splitlines():
+        head = line.split(None, 1)[0]
+        if "-" in head and not head.endswith(":"):
+            start, end = (int(x, 16) for x in head.split("-"))
+            current = None if line.rstrip().endswith("[vsyscall]") else (start, end)
+        elif head == "Rss:" and current is not None and int(line.split()[1]) > 0:
+            ranges.append(current)
+    return ranges
+
+
+def resident_frames(pid):
+    """The physical frame of every resident page of pid (one entry per mapping of a page),
+    from /proc/PID/pagemap; None when the frames cannot be read (they read as 0 unless
+    root)."""
+    frames = array.array("Q")
+    try:
+        with open("/proc/%d/pagemap" % pid, "rb") as pagemap:
+            for start, end in _resident_ranges(pid):
+                pagemap.seek(start // PAGE * 8)
+                entries = array.array("Q")
+                entries.frombytes(pagemap.read((end - start) // PAGE * 8))
+                frames.extend(e & _PFN_MASK for e in entries if e & _PRESENT)
+    except OSError:
+        return array.array("Q")  # gone meanwhile
+    if frames and not any(frames[:64]):
+        return None
+    return frames
+
+
 def tree_memory(root):
-    """(PSS of the whole tree in KiB, [(kind, pid, pss KiB), ...])."""
-    parts = [(process_kind(pid, root), pid, pss_kib(pid)) for pid in process_tree(root)]
-    return sum(p[2] for p in parts), parts
+    """Memory of a run: {"pss_kib": ..., "kernel_pss_kib": ..., "exact": ..., "parts": [...]}.
+
+    pss_kib shares each resident page among the run's own processes that map it, and no
+    others: the kernel's PSS (kernel_pss_kib) also divides pages among unrelated programs
+    that map the same libraries, so on a shared machine it swings with whatever else runs
+    (seen: 70 MiB between two runs of the same program). Without access to the frame
+    numbers (not root) pss_kib falls back to the kernel's figure and exact is False."""
+    pids = process_tree(root)
+    frames = {pid: resident_frames(pid) for pid in pids}
+    kernel = {pid: pss_kib(pid) for pid in pids}
+    exact = all(f is not None for f in frames.values())
+    counts = collections.Counter()
+    if exact:
+        for f in frames.values():
+            counts.update(f)
+    parts = []
+    for pid in pids:
+        if exact:
+            pss = sum(1.0 / counts[n] for n in frames[pid]) * PAGE / 1024
+        else:
+            pss = kernel[pid]
+        parts.append({"kind": process_kind(pid, root), "pid": pid, "pss_kib": pss, "kernel_pss_kib": kernel[pid]})
+    return {
+        "pss_kib": sum(p["pss_kib"] for p in parts),
+        "kernel_pss_kib": sum(p["kernel_pss_kib"] for p in parts),
+        "exact": exact,
+        "parts": parts,
+    }
 
 
 def _stat_after_comm(text):
     # The command name may hold spaces and parentheses: fields start after the last ")".
     return text[text.rindex(")") + 2:].split()
+
+
+def tree_cpu_ms(root):
+    """CPU time the run's live processes have used so far (utime+stime of every thread,
+    ended ones included, and of children they reaped). Unlike elapsed time it hardly
+    moves with the machine's load."""
+    tick = os.sysconf("SC_CLK_TCK")
+    total = 0
+    for pid in process_tree(root):
+        stat = _read("/proc/%d/stat" % pid)
+        if stat:
+            after = _stat_after_comm(stat)
+            # stat fields 14-17: utime, stime, cutime, cstime
+            total += sum(int(x) for x in after[11:15])
+    return total * 1000.0 / tick
 
 
 def thread_snapshot(root):
@@ -390,12 +475,14 @@ def measure_startup(subject, desktop, portal, settle):
         loaded = run.wait_loaded("home", run.started)
         time.sleep(settle)
         run.check_alive()
-        pss, parts = tree_memory(run.pid)
+        memory = tree_memory(run.pid)
         return {
             "request_ms": (home["time"] - run.started) * 1000,
             "loaded_ms": (loaded["time"] - run.started) * 1000,
-            "pss_kib": pss,
-            "processes": [[kind, kib] for kind, _, kib in parts],
+            "cpu_ms": tree_cpu_ms(run.pid),
+            "pss_kib": memory["pss_kib"],
+            "kernel_pss_kib": memory["kernel_pss_kib"],
+            "processes": memory["parts"],
             "user_agent": home.get("user_agent", ""),
         }
     finally:
@@ -416,7 +503,7 @@ def measure_session(subject, desktop, portal, pointer, args, log):
         run.wait_loaded("home", run.started)
         window = desktop.find_window(title=MAIN_TITLE, pid=run.pid, timeout=30)
         time.sleep(args.settle)
-        result["pss_home_kib"] = tree_memory(run.pid)[0]
+        result["pss_home_kib"] = tree_memory(run.pid)["pss_kib"]
 
         # -- the login dialog, opened and closed over and over
         log("  login dialog x%d" % args.dialogs)
@@ -440,9 +527,9 @@ def measure_session(subject, desktop, portal, pointer, args, log):
             time.sleep(0.1)
         time.sleep(args.settle)
         run.check_alive()
-        pss, parts = tree_memory(run.pid)
-        result["pss_after_dialogs_kib"] = pss
-        result["processes_after_dialogs"] = [[kind, kib] for kind, _, kib in parts]
+        memory = tree_memory(run.pid)
+        result["pss_after_dialogs_kib"] = memory["pss_kib"]
+        result["processes_after_dialogs"] = memory["parts"]
         result["dialog_open_ms"] = opens
         result["dialog_retries"] = retries
 
@@ -548,6 +635,7 @@ def measure_floor_idle(subject, desktop, portal, pointer, args):
 # Report
 
 def median(values):
+    values = list(values)
     return statistics.median(values) if values else None
 
 
@@ -609,149 +697,146 @@ def engine_version(user_agent):
 
 
 def report(results, args, out=sys.stdout):
+    """The table. Its rows, columns and number formats stay fixed from run to run, so two
+    outputs can be laid side by side or diffed."""
     def p(line=""):
         print(line, file=out)
 
     m = results["machine"]
-    ours, floor, chromium = (results["startup"].get(k) for k in ("quillmoor", "floor", "chromium"))
-    session = results.get("sessions") or []
-
-    def med(runs, key):
-        return median([r[key] for r in runs]) if runs else None
-
-    def pooled(key):
-        return [v for s in session for v in s.get(key, [])]
+    startup = results["startup"]
+    sessions = results.get("sessions") or []
+    keys = ("quillmoor", "floor", "chromium")
 
     p("Quillmoor benchmark: demo portal on loopback, scripted desktop (Xvfb %dx%d)" % tuple(args.screen))
     p("machine: %s cores, %s GiB, %s; Debian %s, kernel %s" % (m["cores"], m["memory_gib"], m.get("cpu", "?"),
                                                               m["debian"], m["kernel"]))
     p("Qt %s, Qt WebEngine %s (engine Chrome/%s); Chromium %s" % (
         m["qt"], m["qt_webengine"], results.get("engine_version") or "?", results.get("chromium_version") or "n/a"))
-    p("load average before/after: %s / %s" % (results["load_before"], results["load_after"]))
+    p("load average before / after: %s / %s" % (results["load_before"], results["load_after"]))
     if args.env:
         p("extra environment of quillmoor and the floor: %s" % " ".join(args.env))
-    p("start-ups: %d runs each (after %d warm-up), medians; sessions of the program: %d"
-      % (args.runs, args.warmup, len(session)))
+    p("medians of %d start-ups each (after %d not counted) and of %d sessions of the program"
+      % (args.runs, args.warmup, len(sessions)))
     p()
 
-    # Start-up and memory, side by side.
-    rows = [
-        ("start-up: process start -> home request", "request_ms", "ms", 0, 1.0),
-        ("start-up: process start -> home loaded", "loaded_ms", "ms", 0, 1.0),
-        ("memory: PSS of the tree, home loaded", "pss_kib", "MiB", 1, 1 / MIB),
-    ]
-    head = "%-42s %11s %13s %13s %11s %13s" % ("", "quillmoor", "engine floor", "chromium", "ours/floor",
-                                               "ours/chromium")
-    p(head)
-    p("-" * len(head))
+    def startup_median(key, field, scale=1.0):
+        runs = startup.get(key) or []
+        values = [r[field] for r in runs if r.get(field) is not None]
+        return median(values) * scale if values else None
+
+    row = "%-44s %11s %13s %13s %11s %13s"
+    p(row % ("start-up and memory", "quillmoor", "engine floor", "chromium", "ours/floor", "ours/chromium"))
+    p("-" * 110)
     figures = {}
-    for label, key, unit, digits, scale in rows:
-        values = [med(runs, key) for runs in (ours, floor, chromium)]
-        values = [v * scale if v is not None else None for v in values]
-        figures[key] = values
-        p("%-42s %11s %13s %13s %11s %13s" % (
-            label,
-            fmt(values[0], digits, " " + unit), fmt(values[1], digits, " " + unit), fmt(values[2], digits, " " + unit),
-            fmt(ratio(values[0], values[1]), 2, "x"), fmt(ratio(values[0], values[2]), 2, "x")))
-    home_pss = median([s["pss_home_kib"] for s in session]) if session else None
-    after = median([s["pss_after_dialogs_kib"] for s in session]) if session else None
-    after = after / MIB if after is not None else None
-    home_pss = home_pss / MIB if home_pss is not None else None
-    # The others have no dialog: the ratios hold ours after the dialogs to their home page.
-    p("%-42s %11s %13s %13s %11s %13s" % (
-        "memory: PSS, after %d login dialogs" % args.dialogs, fmt(after, 1, " MiB"), "", "",
-        fmt(ratio(after, figures["pss_kib"][1]), 2, "x"), fmt(ratio(after, figures["pss_kib"][2]), 2, "x")))
-    p("%-42s %11s" % ("  (the same sessions before the dialogs)", fmt(home_pss, 1, " MiB")))
+    for label, field, unit, digits, scale in (
+            ("process start -> home page request", "request_ms", "ms", 0, 1.0),
+            ("process start -> home page loaded", "loaded_ms", "ms", 0, 1.0),
+            ("CPU time of the run, to %.0f s after loaded" % args.settle, "cpu_ms", "ms", 0, 1.0),
+            ("memory: PSS of the run, home page loaded", "pss_kib", "MiB", 1, 1 / MIB),
+            ("  the kernel's PSS (shared with all programs)", "kernel_pss_kib", "MiB", 1, 1 / MIB)):
+        values = [startup_median(key, field, scale) for key in keys]
+        figures[field] = values
+        p(row % (label, fmt(values[0], digits, " " + unit), fmt(values[1], digits, " " + unit),
+                 fmt(values[2], digits, " " + unit), fmt(ratio(values[0], values[1]), 2, "x"),
+                 fmt(ratio(values[0], values[2]), 2, "x")))
+    before = median([s["pss_home_kib"] / MIB for s in sessions])
+    after = median([s["pss_after_dialogs_kib"] / MIB for s in sessions])
+    # The others open no dialog: these ratios hold ours after the dialogs to their home page.
+    p(row % ("memory: PSS after %d login dialogs" % args.dialogs, fmt(after, 1, " MiB"), "", "",
+             fmt(ratio(after, figures["pss_kib"][1]), 2, "x"), fmt(ratio(after, figures["pss_kib"][2]), 2, "x")))
+    p(row % ("  the same sessions before the dialogs", fmt(before, 1, " MiB"), "", "", "", ""))
     p()
 
-    presses, press_loads = pooled("press_request_ms"), pooled("press_loaded_ms")
-    restores, opens = pooled("tray_shown_ms"), pooled("dialog_open_ms")
-    head = "%-42s %5s %11s %11s %11s" % ("responsiveness", "n", "median", "p90", "max")
-    p(head)
-    p("-" * len(head))
+    def pooled(field):
+        return [v for s in sessions for v in s.get(field, [])]
+
+    presses = pooled("press_request_ms")
+    row = "%-44s %5s %11s %11s %11s"
+    p(row % ("responsiveness", "n", "median", "p90", "max"))
+    p("-" * 86)
     for label, values in (("toolbar press -> its request", presses),
-                          ("toolbar press -> its page loaded", press_loads),
-                          ("tray icon press -> main window shown", restores),
-                          ("login press -> login page loaded", opens)):
-        p("%-42s %5d %11s %11s %11s" % (label, len(values), fmt(median(values), 1, " ms"),
-                                        fmt(percentile(values, 0.9), 1, " ms"), fmt(max(values) if values else None, 1, " ms")))
-    missed = sum(s.get("press_missed", 0) for s in session), sum(s.get("tray_missed", 0) for s in session)
-    if any(missed):
-        p("  missed presses: toolbar %d, tray %d (not counted above)" % missed)
+                          ("toolbar press -> its page loaded", pooled("press_loaded_ms")),
+                          ("tray icon press -> main window shown", pooled("tray_shown_ms")),
+                          ("login press -> login page loaded", pooled("dialog_open_ms"))):
+        p(row % (label, len(values), fmt(median(values), 1, " ms"), fmt(percentile(values, 0.9), 1, " ms"),
+                 fmt(max(values) if values else None, 1, " ms")))
+    p(row % ("toolbar presses with no request (of %d)" % (args.presses * len(NAV_BUTTONS) * len(sessions)),
+             sum(s.get("press_missed", 0) for s in sessions), "", "", ""))
+    p(row % ("tray presses that did not restore (of %d)" % (args.tray_presses * len(sessions)),
+             sum(s.get("tray_missed", 0) for s in sessions), "", "", ""))
     p()
 
-    idles = [s["idle"] for s in session if "idle" in s]
+    idles = [s["idle"] for s in sessions if "idle" in s]
     floor_idle = results.get("floor_idle")
-    head = "%-42s %14s %14s" % ("idle, %d s" % args.idle_seconds, "quillmoor", "engine floor")
-    p(head + "   (quillmoor hidden in the tray; floor minimised)")
-    p("-" * len(head))
+    row = "%-44s %14s %14s"
+    p(row % ("idle, %d s" % args.idle_seconds, "quillmoor", "engine floor"))
+    p("-" * 74)
 
-    def idle_row(label, key, digits, unit):
-        value = median([i[key] for i in idles if i[key] is not None]) if idles else None
-        other = floor_idle.get(key) if floor_idle else None
-        p("%-42s %14s %14s" % (label, fmt(value, digits, unit), fmt(other, digits, unit)))
+    def idle_median(field):
+        values = [i[field] for i in idles if i.get(field) is not None]
+        return median(values) if values else None
 
-    idle_row("CPU time, whole tree", "cpu_ms", 1, " ms")
-    idle_row("CPU, whole tree (of one core)", "cpu_percent", 3, " %")
-    idle_row("wakeups (context switches), whole tree", "wakeups", 0, "")
-    idle_row("wakeups, main (GUI) thread", "main_wakeups", 0, "")
-    idle_row("CPU time, main (GUI) thread", "main_cpu_ms", 1, " ms")
-    idle_row("processes in the tree", "processes", 0, "")
+    for label, field, digits, unit in (("CPU time, whole run", "cpu_ms", 1, " ms"),
+                                       ("CPU, whole run (share of one core)", "cpu_percent", 3, " %"),
+                                       ("wakeups (context switches), whole run", "wakeups", 0, ""),
+                                       ("wakeups of the main (GUI) thread", "main_wakeups", 0, ""),
+                                       ("CPU time of the main (GUI) thread", "main_cpu_ms", 1, " ms"),
+                                       ("processes", "processes", 0, "")):
+        p(row % (label, fmt(idle_median(field), digits, unit),
+                 fmt(floor_idle.get(field) if floor_idle else None, digits, unit)))
+    p("(quillmoor hidden in the tray; the floor minimised)")
     p()
 
-    p("targets (reached in the program, not asserted)")
-    loaded = figures["loaded_ms"]
-    pss = figures["pss_kib"]
-    idle_cpu = median([i["cpu_percent"] for i in idles]) if idles else None
-    idle_main = median([i["main_wakeups"] for i in idles if i["main_wakeups"] is not None]) if idles else None
-    targets = [
-        ("start-up to home loaded <= 1.1x floor", ratio(loaded[0], loaded[1]), lambda r: r <= 1.1, 2, "x"),
-        ("start-up to home loaded < 0.75x chromium", ratio(loaded[0], loaded[2]), lambda r: r < 0.75, 2, "x"),
-        ("memory <= 1.15x floor", ratio(pss[0], pss[1]), lambda r: r <= 1.15, 2, "x"),
-        ("memory < 0.7x chromium", ratio(pss[0], pss[2]), lambda r: r < 0.7, 2, "x"),
-        ("toolbar press -> request < 20 ms (median)", median(presses), lambda v: v < 20, 1, " ms"),
-        ("idle: main thread wakeups = 0", idle_main, lambda v: v == 0, 0, ""),
-        ("idle: CPU < 0.1 %", idle_cpu, lambda v: v < 0.1, 3, " %"),
-    ]
-    for label, value, test, digits, unit in targets:
-        p("  %-44s %10s  %s" % (label, fmt(value, digits, unit), verdict(test(value) if value is not None else None)))
+    loaded, pss = figures["loaded_ms"], figures["pss_kib"]
+    p("targets (for the program to reach; reported, not asserted)")
+    for label, value, test, digits, unit in (
+            ("start-up to home loaded <= 1.1x the floor", ratio(loaded[0], loaded[1]), lambda r: r <= 1.1, 2, "x"),
+            ("start-up to home loaded < 0.75x chromium", ratio(loaded[0], loaded[2]), lambda r: r < 0.75, 2, "x"),
+            ("memory <= 1.15x the floor", ratio(pss[0], pss[1]), lambda r: r <= 1.15, 2, "x"),
+            ("memory < 0.7x chromium", ratio(pss[0], pss[2]), lambda r: r < 0.7, 2, "x"),
+            ("toolbar press -> request < 20 ms (median)", median(presses), lambda v: v < 20, 1, " ms"),
+            ("idle: no wakeups of the main thread", idle_median("main_wakeups"), lambda v: v == 0, 0, ""),
+            ("idle: CPU < 0.1 %", idle_median("cpu_percent"), lambda v: v < 0.1, 3, " %")):
+        p("  %-46s %10s  %s" % (label, fmt(value, digits, unit), verdict(test(value) if value is not None else None)))
     p()
 
-    # Details: every run's figures and where the memory and the wakeups are.
     p("details")
-    for key, label in (("quillmoor", "quillmoor"), ("floor", "engine floor"), ("chromium", "chromium")):
-        runs = results["startup"].get(key)
+    for key, label in zip(keys, ("quillmoor", "engine floor", "chromium")):
+        runs = startup.get(key)
         if not runs:
             continue
         p("  %-13s request ms: %s" % (label, " ".join("%.0f" % r["request_ms"] for r in runs)))
-        p("  %-13s loaded  ms: %s" % ("", " ".join("%.0f" % r["loaded_ms"] for r in runs)))
+        p("  %-13s loaded ms:  %s" % ("", " ".join("%.0f" % r["loaded_ms"] for r in runs)))
+        p("  %-13s CPU ms:     %s" % ("", " ".join("%.0f" % r["cpu_ms"] for r in runs)))
         p("  %-13s PSS MiB:    %s" % ("", " ".join("%.1f" % (r["pss_kib"] / MIB) for r in runs)))
-        p("  %-13s processes (last run, PSS MiB): %s" % ("", process_list(runs[-1]["processes"])))
-    for n, s in enumerate(session, 1):
-        p("  session %d: PSS %.1f -> %.1f MiB over %d dialogs (processes after: %s); dialog retries %d"
+        p("  %-13s by process (last run, PSS MiB): %s" % ("", process_list(runs[-1]["processes"])))
+    for n, s in enumerate(sessions, 1):
+        p("  session %d: PSS %.1f -> %.1f MiB over %d dialogs; after: %s"
           % (n, s["pss_home_kib"] / MIB, s["pss_after_dialogs_kib"] / MIB, args.dialogs,
-             process_list(s["processes_after_dialogs"]), s["dialog_retries"]))
+             process_list(s["processes_after_dialogs"])))
     for n, idle in enumerate(idles, 1):
-        p("  idle %d (quillmoor, %.1f s): threads started %d, ended %d; CPU by ticks %.0f ms; wakers:"
-          % (n, idle["seconds"], idle["threads_started"], idle["threads_ended"], idle["cpu_ticks_ms"]))
-        for name, g in wakers(idle):
-            p("    %6d wakeups %8.1f ms  %s%s" % (g["switches"], g["cpu_ms"], name,
-                                                  " (x%d threads)" % g["threads"] if g["threads"] > 1 else ""))
+        print_wakers(p, "quillmoor idle %d" % n, idle)
     if floor_idle:
-        p("  idle (engine floor, minimised, %.1f s): wakers:" % floor_idle["seconds"])
-        for name, g in wakers(floor_idle):
-            p("    %6d wakeups %8.1f ms  %s%s" % (g["switches"], g["cpu_ms"], name,
-                                                  " (x%d threads)" % g["threads"] if g["threads"] > 1 else ""))
+        print_wakers(p, "engine floor idle", floor_idle)
 
 
-def process_list(processes):
-    counts = {}
-    for kind, kib in processes:
-        c = counts.setdefault(kind, [0, 0])
-        c[0] += 1
-        c[1] += kib
-    return ", ".join("%s%s %.1f" % (kind, " x%d" % c[0] if c[0] > 1 else "", c[1] / MIB)
-                     for kind, c in sorted(counts.items(), key=lambda kv: -kv[1][1]))
+def print_wakers(p, title, idle):
+    p("  %s (%.1f s): threads started %d, ended %d; CPU by ticks %.0f ms; threads that woke:"
+      % (title, idle["seconds"], idle["threads_started"], idle["threads_ended"], idle["cpu_ticks_ms"]))
+    for name, g in wakers(idle):
+        p("    %6d wakeups %8.1f ms  %s%s" % (g["switches"], g["cpu_ms"], name,
+                                              " (%d threads)" % g["threads"] if g["threads"] > 1 else ""))
+
+
+def process_list(parts):
+    """"main 109.6, renderer 33.6, zygote x2 24.5": PSS by process kind, largest first."""
+    totals = {}
+    for part in parts:
+        entry = totals.setdefault(part["kind"], [0, 0.0])
+        entry[0] += 1
+        entry[1] += part["pss_kib"]
+    return ", ".join("%s%s %.1f" % (kind, " x%d" % count if count > 1 else "", kib / MIB)
+                     for kind, (count, kib) in sorted(totals.items(), key=lambda kv: (-kv[1][1], kv[0])))
 
 
 def loadavg():
