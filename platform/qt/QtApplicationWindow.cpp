@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWindow>
 
 QtApplicationWindow::QtApplicationWindow(QWidget *mainForm, Application &application)
@@ -35,9 +36,9 @@ void QtApplicationWindow::minimizeWindows()
     rememberPlacement();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
-        if (window == m_form || !window->isVisible())
-            continue;
-        if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+        // Only the program's dialogs go with the main form: other top-level widgets, such as
+        // the tray icon's own window, are not the application's to hide.
+        if (window == m_form || !window->isVisible() || window->windowType() != Qt::Dialog)
             continue;
         m_hiddenWithForm.append(window);
         window->hide();
@@ -58,13 +59,17 @@ void QtApplicationWindow::showWindows()
     if (!m_form)
         return;
     const bool wasHidden = !m_form->isVisible();
-    if (m_placementKnown && !m_maximized && wasHidden)
-        m_form->setGeometry(m_normalGeometry);
+    // The window manager answers a show in its own time; until it has, or for a moment at
+    // most, an iconic state reported for the form is the past catching up, not the user.
+    m_restoring = true;
+    QTimer::singleShot(1500, this, [this] { m_restoring = false; });
     if (m_maximized) {
-        if (m_placementKnown && wasHidden)
-            m_form->setGeometry(m_normalGeometry);  // what un-maximising returns to
+        // Qt keeps the size to return to from maximised; placing the window first would race
+        // the window manager's own placement of the maximised one.
         m_form->showMaximized();
     } else {
+        if (m_placementKnown && wasHidden)
+            m_form->setGeometry(m_normalGeometry);
         m_form->showNormal();
     }
     for (const QPointer<QWidget> &window : std::as_const(m_hiddenWithForm))
@@ -86,10 +91,24 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_form && event->type() == QEvent::WindowStateChange) {
         // Our own requests change the state too; the Application ignores a minimise while
         // minimised and a restore while not, so only the window manager's changes act here.
-        if (m_form->isMinimized())
-            m_application.MainWindowMinimizedByUser();
-        else if (m_form->isVisible())
+        if (m_form->isMinimized()) {
+            if (m_restoring && !m_application.IsMinimized()) {
+                // A form withdrawn while iconic can come back iconic: finish the restore
+                // instead of taking it for the user's minimise.
+                QTimer::singleShot(0, this, [this] {
+                    if (m_form && m_form->isMinimized() && !m_application.IsMinimized()) {
+                        m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
+                        m_form->show();
+                        bringToFront();
+                    }
+                });
+            } else {
+                m_application.MainWindowMinimizedByUser();
+            }
+        } else if (m_form->isVisible()) {
+            m_restoring = false;
             m_application.MainWindowRestoredByUser();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

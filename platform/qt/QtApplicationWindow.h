@@ -36,4 +36,5 @@ private:
     QRect m_normalGeometry;
     bool m_maximized = false;
     bool m_placementKnown = false;
+    bool m_restoring = false;  // shown by us, and not yet seen shown by the window manager
 };

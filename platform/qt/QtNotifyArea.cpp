@@ -43,6 +43,20 @@ QtNotifyArea::QtNotifyArea(MessageWindows &messageWindows, QObject *parent)
         connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this,
                 SLOT(systemTrayWindowChanged(QScreen*)));
     }
+    // Qt may dock an icon's window only later (when it finds the tray host): its title must
+    // follow the tip whenever it is shown or its tip changes.
+    qApp->installEventFilter(this);
+}
+
+bool QtNotifyArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::Show || event->type() == QEvent::ToolTipChange) && watched->isWidgetType()
+        && qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") == 0) {
+        auto *dock = static_cast<QWidget *>(watched);
+        if (dock->windowTitle() != dock->toolTip())
+            dock->setWindowTitle(dock->toolTip());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QtNotifyArea::~QtNotifyArea()

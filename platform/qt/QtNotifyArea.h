@@ -50,6 +50,9 @@ signals:
     // A tray host appeared (true) or went away (false).
     void trayHostChanged(bool available);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void systemTrayWindowChanged(QScreen *screen);
 

@@ -7,7 +7,6 @@ TOOLBAR = {"用户登陆": 8, "求购信息": 71, "供应信息": 126, "企业�
 BUTTON_WIDTH, BUTTON_HEIGHT, TOOLBAR_TOP_GAP = 55, 67, 2
 LOGIN_TITLE = "用户登陆"
 PAGE_BOX_TITLE = "来自网页的消息"
-MENU_TYPES = {"_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_MENU"}
 VIEWABLE = 2
 
 
@@ -17,14 +16,13 @@ def press_button(desktop, window, name):
 
 
 def popup_menus(desktop, pid):
-    """Menus of the process mapped on the screen (menus are unmanaged windows: not in the
-    window manager's list)."""
+    """Menus of the process mapped on the screen. Menus are the window manager's business
+    only in that it leaves them alone: a viewable child of the root that the process owns
+    is one of its unmanaged windows (managed ones sit in frames of the window manager's)."""
     found = []
     with XConnection(desktop.display) as x:
         for w in x.children(x.root):
-            if x.map_state(w) != VIEWABLE:
-                continue
-            if MENU_TYPES.intersection(x.atom_list(w, "_NET_WM_WINDOW_TYPE")) and x.pid(w) in (pid, None):
+            if x.map_state(w) == VIEWABLE and x.pid(w) == pid:
                 found.append(w)
     return found
 
@@ -50,3 +48,30 @@ def close_and_wait_gone(program, window_id, timeout=10):
     program.desktop.close_window(window_id)
     util.wait_until(lambda: program.desktop.window_geometry(window_id) is None
                     or not program.desktop.is_viewable(window_id), timeout, "window 0x%x to close" % window_id)
+
+
+def our_tray_icons(desktop, pid):
+    return [icon for icon in desktop.tray_icons() if icon.pid == pid]
+
+
+def wait_our_tray_icon(desktop, pid, timeout=20):
+    return util.wait_until(lambda: (our_tray_icons(desktop, pid) or [None])[0], timeout,
+                           "the tray icon of pid %d" % pid)
+
+
+def wait_menu(desktop, pid, timeout=10):
+    return util.wait_until(lambda: popup_menus(desktop, pid), timeout, "the tray menu")
+
+
+def hide_to_tray(program, window_id):
+    """Closes the main window with the window manager's close and waits until it is gone."""
+    program.desktop.close_window(window_id)
+    util.wait_until(lambda: not program.desktop.is_viewable(window_id), 10, "the main window to hide")
+    util.wait_until(lambda: window_id not in [w for w, _ in program.desktop.taskbar_windows()], 10,
+                    "the taskbar entry to go")
+
+
+def restore_from_tray(program, window_id):
+    icon = wait_our_tray_icon(program.desktop, program.pid)
+    program.desktop.click(*icon.center)
+    util.wait_until(lambda: program.desktop.is_viewable(window_id), 10, "the main window to come back")

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""The program's life in the notification area: hide to the icon, restore, the icon's menu,
+the end of the program in every state, a second instance, the tray host's restart, and a
+desktop without a tray host."""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+
+from harness import DemoPortal, Quillmoor, ScriptedDesktop, util  # noqa: E402
+from webviews import (LOGIN_TITLE, hide_to_tray, open_login_dialog, our_tray_icons, press_button,  # noqa: E402
+                      restore_from_tray, wait_menu, wait_our_tray_icon, wait_window)
+
+TIP = "Zorvani Quillmoor"
+SHOTS = Path(os.environ.get("QUILLMOOR_SCREENSHOT_DIR") or tempfile.gettempdir()) / "quillmoor-tray-states"
+
+
+def shoot(desktop, name):
+    SHOTS.mkdir(parents=True, exist_ok=True)
+    desktop.screenshot(str(SHOTS / ("%s.png" % name)))
+
+
+class TrayLifeTest(unittest.TestCase):
+    """One program on a desktop with a tray host, taken through its states in order."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = ScriptedDesktop(tray=True).start()
+        cls.portal = DemoPortal().start()
+        cls.program = Quillmoor(cls.desktop, cls.portal).start()
+        cls.window = cls.program.wait_main_window()
+        cls.portal.wait_loaded("home", timeout=60)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.program.stop()
+        cls.portal.stop()
+        cls.desktop.stop()
+
+    def geometry(self):
+        return self.desktop.window_geometry(self.window.id)
+
+    def test_1_icon_is_docked_with_its_tip(self):
+        icon = wait_our_tray_icon(self.desktop, self.program.pid)
+        self.assertEqual(icon.name, TIP)
+        self.assertEqual(len(our_tray_icons(self.desktop, self.program.pid)), 1)
+        shoot(self.desktop, "1-shown")
+
+    def test_2_close_hides_to_the_icon_and_a_left_press_restores_as_it_was(self):
+        since = self.portal.now()
+        press_button(self.desktop, self.window, "供应信息")
+        self.portal.wait_loaded("gy", timeout=20, since=since)
+        self.program.wait_page_shown("gy")
+        before = self.geometry()
+
+        hide_to_tray(self.program, self.window.id)
+        self.assertFalse(self.desktop.taskbar_has("Quillmoor"))
+        self.assertTrue(our_tray_icons(self.desktop, self.program.pid))
+        time.sleep(0.5)
+        self.assertTrue(self.program.alive())
+        shoot(self.desktop, "2-hidden")
+
+        since = self.portal.now()
+        restore_from_tray(self.program, self.window.id)
+        self.assertTrue(self.desktop.taskbar_has("Quillmoor"))
+        util.wait_until(lambda: self.geometry() == before, 5, "the window at %s (is %s)" % (before, self.geometry()))
+        self.program.wait_page_shown("gy")
+        time.sleep(1)
+        self.assertEqual([r["url"] for r in self.portal.find(lambda r: not r["path"].startswith("/__"), since)], [])
+
+    def test_3_a_maximised_window_comes_back_maximised(self):
+        self.desktop.maximize_window(self.window.id)
+        util.wait_until(lambda: {"maximized_vert", "maximized_horz"} <= self.desktop.window_state(self.window.id),
+                        10, "the window to maximise")
+        util.wait_until(lambda: self.geometry()[2] > 974, 10, "the maximised size")
+        maximised = self.geometry()
+        hide_to_tray(self.program, self.window.id)
+        restore_from_tray(self.program, self.window.id)
+        util.wait_until(lambda: {"maximized_vert", "maximized_horz"} <= self.desktop.window_state(self.window.id),
+                        10, "the window to be maximised again")
+        util.wait_until(lambda: self.geometry() == maximised, 5, "the maximised geometry %s" % (maximised,))
+        self.desktop.run(["wmctrl", "-ir", "0x%x" % self.window.id, "-b", "remove,maximized_vert,maximized_horz"])
+        util.wait_until(lambda: self.geometry()[2] == 974, 10, "the normal size again")
+
+    def test_4_minimise_button_takes_the_same_road(self):
+        self.desktop.minimize_window(self.window.id)
+        util.wait_until(lambda: not self.desktop.taskbar_has("Quillmoor"), 10, "the taskbar entry to go")
+        restore_from_tray(self.program, self.window.id)
+
+    def test_5_menu_opens_on_right_press_and_visit_leaves_the_state(self):
+        icon = wait_our_tray_icon(self.desktop, self.program.pid)
+        self.desktop.mouse_down(*icon.center, button=3)
+        # The menu is up before the button is released.
+        wait_menu(self.desktop, self.program.pid)
+        shoot(self.desktop, "5-menu")
+        self.desktop.mouse_up(*icon.center, button=3)
+        opened_before = len(self.program.browser_opened())
+        self.desktop.key("Down", "Return")  # the first item: 访问Zorvani
+        util.wait_until(lambda: len(self.program.browser_opened()) > opened_before, 10, "the system browser")
+        self.assertEqual(self.program.browser_opened()[-1]["args"], ["http://%s/?PG=HOME" % self.portal.main_host])
+        self.assertTrue(self.desktop.is_viewable(self.window.id))
+
+        hide_to_tray(self.program, self.window.id)
+        self.desktop.click(*icon.center, button=3)
+        wait_menu(self.desktop, self.program.pid)
+        self.desktop.key("Down", "Return")
+        util.wait_until(lambda: len(self.program.browser_opened()) > opened_before + 1, 10, "the system browser")
+        time.sleep(0.5)
+        self.assertFalse(self.desktop.is_viewable(self.window.id), "visiting the portal showed the window")
+
+    def test_6_double_click_restores(self):
+        icon = wait_our_tray_icon(self.desktop, self.program.pid)
+        self.desktop.double_click(*icon.center)
+        util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 10, "the window to come back")
+        time.sleep(0.5)
+        self.assertTrue(self.desktop.is_viewable(self.window.id))
+        self.assertEqual(len([w for w in self.program.windows() if w.title == "Quillmoor"]), 1)
+
+    def test_7_exit_from_the_menu_while_hidden_ends_with_code_0(self):
+        hide_to_tray(self.program, self.window.id)
+        icon = wait_our_tray_icon(self.desktop, self.program.pid)
+        self.desktop.click(*icon.center, button=3)
+        wait_menu(self.desktop, self.program.pid)
+        self.desktop.key("Up", "Return")  # the last item: 退出程序
+        self.assertEqual(self.program.wait_exit(30), 0)
+        self.assertFalse(self.desktop.is_viewable(self.window.id) if self.desktop.window_geometry(self.window.id) else False)
+        util.wait_until(lambda: not our_tray_icons(self.desktop, self.program.pid), 10, "the icon to go")
+
+
+class TrayEndingsTest(unittest.TestCase):
+    """Each case on a program of its own."""
+
+    def test_exit_while_the_login_dialog_is_open_ends_the_dialog_and_the_program(self):
+        with ScriptedDesktop(tray=True) as desktop, DemoPortal() as portal, Quillmoor(desktop, portal) as program:
+            window = program.wait_main_window()
+            portal.wait_loaded("home", timeout=60)
+            dialog = open_login_dialog(program, window)
+            shoot(desktop, "login-open")
+            icon = wait_our_tray_icon(desktop, program.pid)
+            desktop.click(*icon.center, button=3)
+            wait_menu(desktop, program.pid)
+            desktop.key("Up", "Return")
+            self.assertEqual(program.wait_exit(30), 0)
+            self.assertIsNone(desktop.window_geometry(dialog.id))
+            util.wait_until(lambda: not our_tray_icons(desktop, program.pid), 10, "the icon to go")
+
+    def test_sigterm_while_hidden_ends_with_code_0_and_removes_the_icon(self):
+        with ScriptedDesktop(tray=True) as desktop, DemoPortal() as portal, Quillmoor(desktop, portal) as program:
+            window = program.wait_main_window()
+            wait_our_tray_icon(desktop, program.pid)
+            hide_to_tray(program, window.id)
+            session = program.pid
+            program.terminate()
+            self.assertEqual(program.wait_exit(30), 0)
+            util.wait_until(lambda: not our_tray_icons(desktop, session), 10, "the icon to go")
+            self.assertEqual(util.session_members(session), [])
+
+    def test_second_instance_has_an_icon_of_its_own_and_runs_on_its_own(self):
+        with ScriptedDesktop(tray=True) as desktop, DemoPortal() as portal:
+            with Quillmoor(desktop, portal) as first, Quillmoor(desktop, portal) as second:
+                first_window = first.wait_main_window()
+                second.wait_main_window()
+                wait_our_tray_icon(desktop, first.pid)
+                wait_our_tray_icon(desktop, second.pid)
+                hide_to_tray(first, first_window.id)
+                self.assertTrue(desktop.is_viewable(second.main_window_id))
+                second.terminate()
+                self.assertEqual(second.wait_exit(30), 0)
+                self.assertTrue(first.alive())
+                restore_from_tray(first, first_window.id)
+
+    def test_tray_host_restart_brings_the_icon_back_with_its_tip(self):
+        with ScriptedDesktop(tray=True) as desktop, DemoPortal() as portal, Quillmoor(desktop, portal) as program:
+            window = program.wait_main_window()
+            wait_our_tray_icon(desktop, program.pid)
+            desktop.stop_tray()
+            desktop.start_tray()
+            icon = wait_our_tray_icon(desktop, program.pid)
+            self.assertEqual(icon.name, TIP)
+            hide_to_tray(program, window.id)
+            restore_from_tray(program, window.id)
+
+    def test_without_a_tray_host_the_close_button_ends_the_program(self):
+        with ScriptedDesktop(tray=False) as desktop, DemoPortal() as portal, Quillmoor(desktop, portal) as program:
+            window = program.wait_main_window()
+            shoot(desktop, "no-tray-host")
+            desktop.close_window(window.id)
+            self.assertEqual(program.wait_exit(30), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
