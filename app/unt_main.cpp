@@ -153,7 +153,7 @@ void TForm1::WMSysCommand(TMessage &message)
 
 bool TForm1::hidesToTray() const
 {
-    return trycn1 && trycn1->Enabled();
+    return trycn1 && trycn1->InNotificationArea();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -21,4 +21,7 @@ public:
     // Major version of the shell behind the area; 5 or more reads the long record layout,
     // anything less (0 when unknown) only the short one.
     virtual DWORD ShellMajorVersion() const = 0;
+    // Whether the area shows the icon (hWnd, uID) now. An icon that was added can be gone:
+    // the area forgets its icons when the tray host goes away.
+    virtual bool HasIcon(HWND window, UINT id) const = 0;
 };

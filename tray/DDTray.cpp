@@ -232,6 +232,11 @@ void TDDTrayIcon::ApplyEnabled()
     }
 }
 
+bool TDDTrayIcon::InNotificationArea() const
+{
+    return FEnabled && !designing() && FPlatform.notifyArea().HasIcon(FIconData.hWnd(), FIconData.uID());
+}
+
 void TDDTrayIcon::DeleteIcon() { FPlatform.notifyArea().ShellNotifyIcon(NIM_DELETE, FIconData); }
 
 void TDDTrayIcon::bindApplication()

@@ -132,6 +132,9 @@ public:
     void ApplyEnabled();
     // Removes the icon from the notification area.
     void DeleteIcon();
+    // Whether the icon is in the notification area now: enabled, and shown by the area
+    // (which forgets its icons while no tray host runs).
+    bool InNotificationArea() const;
     // The hidden window's procedure: tray callbacks, session end, the tray host's return.
     void WndProc(TMessage &message);
     // Shows PopupMenu at the mouse position and returns when it has closed.

@@ -37,7 +37,7 @@ public:
     // The area reads the whole long record.
     DWORD ShellMajorVersion() const override { return 6; }
 
-    bool HasIcon(HWND window, UINT id) const;
+    bool HasIcon(HWND window, UINT id) const override;
     // Where the icon is on the screen; empty when it is not docked (yet).
     QRect IconGeometry(HWND window, UINT id) const;
     // The tip the icon shows. The docked icon's own window carries it as its title too, so

@@ -17,6 +17,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QPixmap>
 #include <QPoint>
 #include <QStringList>
@@ -47,9 +49,15 @@ public:
             log->append(QStringLiteral("request %1").arg(message));
         if (message == NIM_ADD && throwOnAdd)
             throw std::runtime_error("notification area failed");
+        const auto key = qMakePair(data.hWnd(), data.uID());
+        if (message == NIM_ADD && !failAdds)
+            shown.insert(key);
+        if (message == NIM_DELETE)
+            shown.remove(key);
         return !(message == NIM_ADD && failAdds);
     }
     DWORD ShellMajorVersion() const override { return version; }
+    bool HasIcon(HWND window, UINT id) const override { return shown.contains(qMakePair(window, id)); }
 
     QList<DWORD> messages() const
     {
@@ -63,6 +71,7 @@ public:
     bool failAdds = false;
     bool throwOnAdd = false;
     QList<NotifyRequest> requests;
+    QSet<QPair<HWND, UINT>> shown;
     QStringList *log = nullptr;
 };
 

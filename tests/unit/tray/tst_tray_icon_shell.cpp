@@ -159,6 +159,28 @@ private slots:
         QCOMPARE(desktop.area.messages().last(), NIM_ADD);
     }
 
+    // Whether the icon can be reached: a window hidden to an icon the area does not show
+    // would be out of the user's reach.
+    void inNotificationAreaFollowsTheArea()
+    {
+        TrayDesktop desktop;
+        TDDTrayIcon tray(nullptr, desktop.platform, csLoading);
+        QVERIFY(!tray.InNotificationArea());  // enabled, but not added yet
+        tray.Loaded();
+        QVERIFY(tray.InNotificationArea());
+        desktop.area.shown.clear();  // the tray host went away
+        QVERIFY(!tray.InNotificationArea());
+        TMessage created{WM_TASKBARCREATED, 0, 0, 0};
+        tray.WndProc(created);
+        QVERIFY(tray.InNotificationArea());
+        tray.SetEnabled(false);
+        QVERIFY(!tray.InNotificationArea());
+
+        desktop.area.failAdds = true;
+        tray.SetEnabled(true);
+        QVERIFY(!tray.InNotificationArea());
+    }
+
     // A component made without loading shows nothing until it is switched off and on.
     void createdDirectlyShowsNoIconUntilReEnabled()
     {
