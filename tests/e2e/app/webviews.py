@@ -75,3 +75,38 @@ def restore_from_tray(program, window_id):
     icon = wait_our_tray_icon(program.desktop, program.pid)
     program.desktop.click(*icon.center)
     util.wait_until(lambda: program.desktop.is_viewable(window_id), 10, "the main window to come back")
+
+
+def press_keys_exactly(desktop, *keysyms):
+    """Holds the keys down in order, taps the last one, and lets them go in reverse: each key
+    by itself, through the XTest extension. (xdotool presses the left modifier whenever it is
+    asked for a right-hand one, so it cannot tell the two sides apart.)"""
+    import ctypes
+    x11 = ctypes.CDLL("libX11.so.6")
+    xtst = ctypes.CDLL("libXtst.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    display = x11.XOpenDisplay(desktop.display.encode())
+    if not display:
+        raise RuntimeError("cannot open display %s" % desktop.display)
+    try:
+        codes = []
+        for name in keysyms:
+            code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(name.encode()))
+            if not code:
+                raise ValueError("no key for %s" % name)
+            codes.append(code)
+        for code in codes:
+            xtst.XTestFakeKeyEvent(display, code, 1, 0)
+        for code in reversed(codes):
+            xtst.XTestFakeKeyEvent(display, code, 0, 0)
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
