@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Starts the built Quillmoor.
+
+    launch.py [--demo] [--screenshot FILE] [--seconds N]
+
+--demo         start the demo portal on this machine and point the program at it, so the
+               program can be tried without the real portal (or any network).
+--screenshot   where to save the screenshot taken when there is no display.
+
+With a display ($DISPLAY set) the program runs there until it ends. Without one it runs on a
+virtual display of its own (Xvfb, a window manager and a tray), a screenshot is saved once
+the window shows its page, and the program is ended.
+"""
+
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+
+from harness import DemoPortal, ScriptedDesktop, util  # noqa: E402
+
+
+def program_environment(portal):
+    env = dict(os.environ)
+    if os.geteuid() == 0:
+        # The web engine refuses to start as root with its sandbox on.
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    if portal:
+        flags = env.get("QTWEBENGINE_CHROMIUM_FLAGS", "")
+        env["QTWEBENGINE_CHROMIUM_FLAGS"] = (flags + " --proxy-server=" + portal.proxy_url).strip()
+    return env
+
+
+def run_on_display(binary, portal):
+    proc = subprocess.Popen([str(binary)], env=program_environment(portal))
+    try:
+        return proc.wait()
+    except KeyboardInterrupt:
+        proc.send_signal(signal.SIGTERM)
+        return proc.wait()
+
+
+def run_headless(binary, portal, screenshot, seconds):
+    with ScriptedDesktop(tray=True) as desktop:
+        env = program_environment(portal)
+        env.update(desktop.env())
+        proc = subprocess.Popen([str(binary)], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = util.poll(lambda: next((w for w in desktop.windows()
+                                             if w.pid == proc.pid and w.title == "Quillmoor"), None), 60)
+            if window is None:
+                print("launch: the main window did not appear", file=sys.stderr)
+                return 1
+            if portal:
+                portal.wait_loaded("home", timeout=60)
+            time.sleep(seconds)
+            desktop.screenshot(str(screenshot))
+            print("launch: Quillmoor ran on a virtual display; screenshot saved to %s" % screenshot)
+        finally:
+            proc.send_signal(signal.SIGTERM)
+            code = proc.wait(timeout=30)
+        return code
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--demo", action="store_true", help="run against the demo portal on this machine")
+    parser.add_argument("--screenshot", default="quillmoor-screenshot.png", help="screenshot file without a display")
+    parser.add_argument("--seconds", type=float, default=2.0, help="wait before the screenshot")
+    parser.add_argument("--binary", default=os.environ.get("QUILLMOOR_BIN", str(ROOT / "build" / "bin" / "quillmoor")))
+    args = parser.parse_args()
+
+    portal = DemoPortal().start() if args.demo else None
+    try:
+        if portal:
+            print("launch: demo portal at %s (the program reaches it as its proxy)" % portal.proxy_url)
+        if os.environ.get("DISPLAY"):
+            return run_on_display(args.binary, portal)
+        return run_headless(args.binary, portal, Path(args.screenshot).resolve(), args.seconds)
+    finally:
+        if portal:
+            portal.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
