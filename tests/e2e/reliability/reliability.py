@@ -1,0 +1,138 @@
+"""Helpers shared by the reliability scripts: the harness and the web-view helpers of
+tests/e2e/app on the import path, logging in through the dialog, the engine's processes and
+the memory of a whole run."""
+
+import os
+import sys
+import time
+from pathlib import Path
+
+_E2E = Path(__file__).resolve().parent.parent
+for _path in (_E2E, _E2E / "app"):
+    if str(_path) not in sys.path:
+        sys.path.insert(0, str(_path))
+
+from harness import util  # noqa: E402
+from webviews import (close_and_wait_gone, open_login_dialog, our_tray_icons, press_button,  # noqa: E402
+                      wait_our_tray_icon)
+
+TIP = "Zorvani Quillmoor"
+MAIN_TITLE = "Quillmoor"
+SESSION_COOKIE = "ZVSESSION"
+# The page each toolbar command shows, by the portal's page name.
+PAGE_OF = {"求购信息": "qg", "供应信息": "gy", "企业网店": "shop", "论坛": "forum"}
+
+
+def show_page(program, window, button, timeout=30):
+    """Presses a toolbar command and waits until its page has loaded and is painted.
+    Returns the seconds from the press to the page's load report."""
+    since = program.portal.now()
+    press_button(program.desktop, window, button)
+    record = program.portal.wait_loaded(PAGE_OF[button], timeout=timeout, since=since)
+    program.wait_page_shown(PAGE_OF[button], timeout=timeout)
+    return record["time"] - since
+
+
+def log_in(program, window, user, password, close_dialog=True):
+    """Logs in through the login dialog; returns the session token the portal handed out
+    (read from the next request that carries it)."""
+    portal, desktop = program.portal, program.desktop
+    dialog = open_login_dialog(program, window)
+    program.click_element("login", "username", window_id=dialog.id)
+    desktop.type_text(user)
+    desktop.key("Tab")
+    desktop.type_text(password)
+    since = portal.now()
+    desktop.key("Return")
+    portal.wait_loaded("login-done", timeout=30, since=since)
+    done = portal.find(lambda r: r["path"].startswith("/__loaded") and "login-done" in r["path"], since)
+    token = done[0]["cookies"].get(SESSION_COOKIE)
+    if close_dialog:
+        close_and_wait_gone(program, dialog.id)
+    return token, dialog
+
+
+def session_token_of(record):
+    return record["cookies"].get(SESSION_COOKIE)
+
+
+def cmdline(pid):
+    """The command line of pid as one string. The engine's helpers rewrite their argument
+    area into a single space-separated string, so it is not split here."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+    except OSError:
+        return ""
+
+
+def engine_processes(program, kind):
+    """The engine's helper processes of the given --type (renderer, gpu-process, zygote...)."""
+    flag = "--type=" + kind
+    return [pid for pid in program.helpers() if flag in cmdline(pid).split()]
+
+
+def pss_kib(pid):
+    """Proportional set size of one process in KiB, 0 when it is gone."""
+    try:
+        with open("/proc/%d/smaps_rollup" % pid) as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def run_pss_kib(program):
+    """PSS of the program and all its helper processes together, in KiB."""
+    return sum(pss_kib(pid) for pid in [program.pid] + program.helpers())
+
+
+def wait_ended_cleanly(test, program, timeout=30):
+    """Waits for the program to end; checks exit code 0, its icon gone from the tray and
+    nothing of its session left running."""
+    session = program.pid
+    test.assertEqual(program.wait_exit(timeout), 0)
+    util.wait_until(lambda: not our_tray_icons(program.desktop, session), 10, "the icon of %d to go" % session)
+    leftovers = util.poll(lambda: not util.session_members(session), 10)
+    test.assertTrue(leftovers, "processes of ours left: %s" % [cmdline(p)[:80] for p in util.session_members(session)])
+
+
+def soak_full():
+    return os.environ.get("QUILLMOOR_SOAK", "").lower() == "full"
+
+
+def report(line):
+    """A figure for the run's log (CTest shows it with --output-on-failure or -V)."""
+    print("[reliability] " + line, flush=True)
+
+
+def tray_icon_with_tip(desktop, pid, timeout=20):
+    icon = wait_our_tray_icon(desktop, pid, timeout)
+    util.wait_until(lambda: any(i.name == TIP for i in our_tray_icons(desktop, pid)), 10,
+                    "the icon's tip %r" % TIP)
+    return icon
+
+
+def settle(seconds):
+    """A pause where the test must see that something does NOT happen."""
+    time.sleep(seconds)
+
+
+def window_colours(desktop, window_id):
+    """{(r, g, b): pixel count} over the window's client area as it is on the screen."""
+    import re
+    x, y, width, height = desktop.window_geometry(window_id)
+    out = desktop.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                       "-depth", "8", "-format", "%c", "histogram:info:-"])
+    colours = {}
+    for match in re.finditer(r"^\s*(\d+):.*?#([0-9A-Fa-f]{6})", out, re.MULTILINE):
+        value = int(match.group(2), 16)
+        colours[(value >> 16, (value >> 8) & 0xFF, value & 0xFF)] = int(match.group(1))
+    return colours
+
+
+def query_value(record, name):
+    from harness.portal import query_of
+    return query_of(record).get(name)
