@@ -94,8 +94,7 @@ class MainWindowTest(unittest.TestCase):
         session = self.program.pid
         self.program.terminate()
         self.assertEqual(self.program.wait_exit(30), 0)
-        left = util.session_members(session)
-        self.assertEqual(left, [], [open("/proc/%d/cmdline" % p).read().replace("\0", " ") for p in left])
+        self.assertEqual(util.wait_session_gone(session), [])
         self.assertFalse(any(util.process_alive(pid) for pid in helpers))
 
 

@@ -159,7 +159,7 @@ class TrayEndingsTest(unittest.TestCase):
             program.terminate()
             self.assertEqual(program.wait_exit(30), 0)
             util.wait_until(lambda: not our_tray_icons(desktop, session), 10, "the icon to go")
-            self.assertEqual(util.session_members(session), [])
+            self.assertEqual(util.wait_session_gone(session), [])
 
     def test_second_instance_has_an_icon_of_its_own_and_runs_on_its_own(self):
         with ScriptedDesktop(tray=True) as desktop, DemoPortal() as portal:

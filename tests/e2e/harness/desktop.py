@@ -166,11 +166,20 @@ class ScriptedDesktop:
     def stop(self):
         """Stops the tray host, the window manager and the X server, and everything they
         started; safe to call more than once."""
+        stopping_x = self._xvfb is not None
         for attr in ("_tray", "_wm", "_xvfb"):
             proc = getattr(self, attr)
             if proc is not None:
-                util.stop_session(proc, grace=3.0)
+                util.stop_session(proc, grace=5.0)
                 setattr(self, attr, None)
+        if stopping_x and self.display:
+            # An X server that had to be killed leaves its socket behind; the display is ours.
+            socket = "/tmp/.X11-unix/X%s" % self.display.lstrip(":")
+            if os.path.exists(socket):
+                try:
+                    os.unlink(socket)
+                except OSError:
+                    pass
         if self.workdir:
             shutil.rmtree(self.workdir, ignore_errors=True)
             self.workdir = None

@@ -363,7 +363,7 @@ class ProgramTest(unittest.TestCase):
                 program.terminate()
                 self.assertEqual(program.wait_exit(30), 0)
                 session = program.pid
-            self.assertEqual(util.session_members(session), [])
+            self.assertEqual(util.wait_session_gone(session), [])
             self.assertFalse(any(util.process_alive(pid) for pid in helpers))
 
     def test_keys_and_clicks_reach_the_page(self):

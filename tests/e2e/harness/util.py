@@ -83,6 +83,13 @@ def session_members(sid):
     return members
 
 
+def wait_session_gone(sid, timeout=10):
+    """Waits until no live process of session sid is left (a program's helpers take a moment
+    to wind down after it has exited); returns those still there when time runs out."""
+    poll(lambda: not session_members(sid), timeout)
+    return session_members(sid)
+
+
 def descendants(pid):
     """Live descendants of pid (children, their children, ...)."""
     children = {}
