@@ -397,10 +397,13 @@ class Run:
     """One start of a subject on a fresh home: spawned as close as possible to the time
     stamp taken for it, stopped with everything it started."""
 
-    def __init__(self, subject, desktop, portal):
+    def __init__(self, subject, desktop, portal, home=None):
+        """home: the home directory of an earlier run to start on again (kept, not removed,
+        by stop()); without one a fresh home is made and removed afterwards."""
         self.subject, self.desktop, self.portal = subject, desktop, portal
-        self.home = util.make_workdir("quillmoor-bench-home-")
-        os.makedirs(os.path.join(self.home, ".runtime"), mode=0o700)
+        self.own_home = home is None
+        self.home = home or util.make_workdir("quillmoor-bench-home-")
+        os.makedirs(os.path.join(self.home, ".runtime"), mode=0o700, exist_ok=True)
         self.proc = None
         self.started = None
         self.log_path = os.path.join(self.home, "output.log")
@@ -433,9 +436,9 @@ class Run:
         if self.proc is not None:
             util.stop_session(self.proc, grace=15.0)
             self.proc = None
-        if self.home:
+        if self.home and self.own_home:
             shutil.rmtree(self.home, ignore_errors=True)
-            self.home = None
+        self.home = None
         util.unregister(self)
 
     # -- what the portal saw ------------------------------------------------------------
@@ -466,9 +469,22 @@ class Run:
 # Measurements
 
 def measure_startup(subject, desktop, portal, settle):
+    """A first start on a fresh home and a second one on the home the first left behind
+    (its profile, cookies and cache kept, as a person's later starts find them)."""
+    home = util.make_workdir("quillmoor-bench-home-")
+    try:
+        first = measure_start(subject, desktop, portal, settle, home)
+        later = measure_start(subject, desktop, portal, settle, home)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    first.update({"later_" + key: later[key] for key in ("request_ms", "loaded_ms", "cpu_ms", "pss_kib")})
+    return first
+
+
+def measure_start(subject, desktop, portal, settle, home):
     """Process start to the home page's request and to its load report; then, once the
-    page has settled, the PSS of the whole process tree."""
-    run = Run(subject, desktop, portal)
+    page has settled, the CPU time and memory of the run."""
+    run = Run(subject, desktop, portal, home)
     try:
         run.start()
         home = run.wait_request(portal.main_url("/?PG=HOME"), run.started)
@@ -507,8 +523,8 @@ def measure_session(subject, desktop, portal, pointer, args, log):
 
         # -- the login dialog, opened and closed over and over
         log("  login dialog x%d" % args.dialogs)
-        opens, retries = [], 0
-        for _ in range(args.dialogs):
+        opens, retries, growth = [], 0, []
+        for count in range(1, args.dialogs + 1):
             dialog, pressed = None, None
             for _attempt in range(3):
                 pressed = pointer.click(*button_centre(window, LOGIN_TITLE))
@@ -525,11 +541,15 @@ def measure_session(subject, desktop, portal, pointer, args, log):
             util.wait_until(lambda: desktop.window_geometry(dialog) is None or not pointer.viewable(dialog),
                             10, "the login dialog to close")
             time.sleep(0.1)
+            if count % 10 == 0 and count < args.dialogs:
+                # Whether memory keeps growing with every dialog or levels off.
+                growth.append([count, tree_memory(run.pid)["pss_kib"]])
         time.sleep(args.settle)
         run.check_alive()
         memory = tree_memory(run.pid)
         result["pss_after_dialogs_kib"] = memory["pss_kib"]
         result["processes_after_dialogs"] = memory["parts"]
+        result["pss_during_dialogs"] = growth
         result["dialog_open_ms"] = opens
         result["dialog_retries"] = retries
 
@@ -609,11 +629,19 @@ def measure_idle(run, pointer, args):
     run.check_alive()
     before = thread_snapshot(run.pid)
     started = time.monotonic()
-    time.sleep(args.idle_seconds)
+    time.sleep(args.idle_seconds / 2)
+    middle = thread_snapshot(run.pid)
+    half = time.monotonic() - started
+    time.sleep(args.idle_seconds / 2)
     after = thread_snapshot(run.pid)
     seconds = time.monotonic() - started
     run.check_alive()
-    return idle_delta(before, after, run.pid, seconds)
+    result = idle_delta(before, after, run.pid, seconds)
+    # Whether the wakeups come from settling in after the hide or go on for good.
+    result["halves"] = [{key: d[key] for key in ("wakeups", "main_wakeups", "cpu_ms")}
+                        for d in (idle_delta(before, middle, run.pid, half),
+                                  idle_delta(middle, after, run.pid, seconds - half))]
+    return result
 
 
 def measure_floor_idle(subject, desktop, portal, pointer, args):
@@ -729,9 +757,12 @@ def report(results, args, out=sys.stdout):
     p("-" * 110)
     figures = {}
     for label, field, unit, digits, scale in (
-            ("process start -> home page request", "request_ms", "ms", 0, 1.0),
-            ("process start -> home page loaded", "loaded_ms", "ms", 0, 1.0),
-            ("CPU time of the run, to %.0f s after loaded" % args.settle, "cpu_ms", "ms", 0, 1.0),
+            ("first start: process start -> home request", "request_ms", "ms", 0, 1.0),
+            ("first start: process start -> home loaded", "loaded_ms", "ms", 0, 1.0),
+            ("  CPU time of the run, to %.0f s after loaded" % args.settle, "cpu_ms", "ms", 0, 1.0),
+            ("later start: process start -> home request", "later_request_ms", "ms", 0, 1.0),
+            ("later start: process start -> home loaded", "later_loaded_ms", "ms", 0, 1.0),
+            ("  CPU time of the run, to %.0f s after loaded" % args.settle, "later_cpu_ms", "ms", 0, 1.0),
             ("memory: PSS of the run, home page loaded", "pss_kib", "MiB", 1, 1 / MIB),
             ("  the kernel's PSS (shared with all programs)", "kernel_pss_kib", "MiB", 1, 1 / MIB)):
         values = [startup_median(key, field, scale) for key in keys]
@@ -772,9 +803,11 @@ def report(results, args, out=sys.stdout):
     p(row % ("idle, %d s" % args.idle_seconds, "quillmoor", "engine floor"))
     p("-" * 74)
 
-    def idle_median(field):
-        values = [i[field] for i in idles if i.get(field) is not None]
+    def idle_median(field, runs=None):
+        values = [i[field] for i in (idles if runs is None else runs) if i.get(field) is not None]
         return median(values) if values else None
+
+    second_halves = [i["halves"][1] for i in idles if i.get("halves")]
 
     for label, field, digits, unit in (("CPU time, whole run", "cpu_ms", 1, " ms"),
                                        ("CPU, whole run (share of one core)", "cpu_percent", 3, " %"),
@@ -784,14 +817,20 @@ def report(results, args, out=sys.stdout):
                                        ("processes", "processes", 0, "")):
         p(row % (label, fmt(idle_median(field), digits, unit),
                  fmt(floor_idle.get(field) if floor_idle else None, digits, unit)))
+    floor_second = [floor_idle["halves"][1]] if floor_idle and floor_idle.get("halves") else []
+    for label, field in (("  second half: wakeups, whole run", "wakeups"),
+                         ("  second half: wakeups of the main thread", "main_wakeups")):
+        p(row % (label, fmt(idle_median(field, second_halves), 0), fmt(idle_median(field, floor_second), 0)))
     p("(quillmoor hidden in the tray; the floor minimised)")
     p()
 
-    loaded, pss = figures["loaded_ms"], figures["pss_kib"]
+    loaded, later, pss = figures["loaded_ms"], figures["later_loaded_ms"], figures["pss_kib"]
     p("targets (for the program to reach; reported, not asserted)")
     for label, value, test, digits, unit in (
-            ("start-up to home loaded <= 1.1x the floor", ratio(loaded[0], loaded[1]), lambda r: r <= 1.1, 2, "x"),
-            ("start-up to home loaded < 0.75x chromium", ratio(loaded[0], loaded[2]), lambda r: r < 0.75, 2, "x"),
+            ("first start to home loaded <= 1.1x the floor", ratio(loaded[0], loaded[1]), lambda r: r <= 1.1, 2, "x"),
+            ("first start to home loaded < 0.75x chromium", ratio(loaded[0], loaded[2]), lambda r: r < 0.75, 2, "x"),
+            ("later start to home loaded <= 1.1x the floor", ratio(later[0], later[1]), lambda r: r <= 1.1, 2, "x"),
+            ("later start to home loaded < 0.75x chromium", ratio(later[0], later[2]), lambda r: r < 0.75, 2, "x"),
             ("memory <= 1.15x the floor", ratio(pss[0], pss[1]), lambda r: r <= 1.15, 2, "x"),
             ("memory < 0.7x chromium", ratio(pss[0], pss[2]), lambda r: r < 0.7, 2, "x"),
             ("toolbar press -> request < 20 ms (median)", median(presses), lambda v: v < 20, 1, " ms"),
@@ -808,12 +847,14 @@ def report(results, args, out=sys.stdout):
         p("  %-13s request ms: %s" % (label, " ".join("%.0f" % r["request_ms"] for r in runs)))
         p("  %-13s loaded ms:  %s" % ("", " ".join("%.0f" % r["loaded_ms"] for r in runs)))
         p("  %-13s CPU ms:     %s" % ("", " ".join("%.0f" % r["cpu_ms"] for r in runs)))
+        p("  %-13s later start, loaded ms: %s" % ("", " ".join("%.0f" % r["later_loaded_ms"] for r in runs)))
         p("  %-13s PSS MiB:    %s" % ("", " ".join("%.1f" % (r["pss_kib"] / MIB) for r in runs)))
         p("  %-13s by process (last run, PSS MiB): %s" % ("", process_list(runs[-1]["processes"])))
     for n, s in enumerate(sessions, 1):
-        p("  session %d: PSS %.1f -> %.1f MiB over %d dialogs; after: %s"
-          % (n, s["pss_home_kib"] / MIB, s["pss_after_dialogs_kib"] / MIB, args.dialogs,
-             process_list(s["processes_after_dialogs"])))
+        steps = "".join(" -> %.1f (%d)" % (kib / MIB, count) for count, kib in s.get("pss_during_dialogs", []))
+        p("  session %d: PSS MiB (after n dialogs) %.1f (0)%s -> %.1f (%d, %.0f s later)"
+          % (n, s["pss_home_kib"] / MIB, steps, s["pss_after_dialogs_kib"] / MIB, args.dialogs, args.settle))
+        p("             after the dialogs: %s" % process_list(s["processes_after_dialogs"]))
     for n, idle in enumerate(idles, 1):
         print_wakers(p, "quillmoor idle %d" % n, idle)
     if floor_idle:
@@ -821,10 +862,15 @@ def report(results, args, out=sys.stdout):
 
 
 def print_wakers(p, title, idle):
-    p("  %s (%.1f s): threads started %d, ended %d; CPU by ticks %.0f ms; threads that woke:"
-      % (title, idle["seconds"], idle["threads_started"], idle["threads_ended"], idle["cpu_ticks_ms"]))
+    p("  %s (%.1f s): threads started %d, ended %d; CPU by ticks %.0f ms" % (
+        title, idle["seconds"], idle["threads_started"], idle["threads_ended"], idle["cpu_ticks_ms"]))
+    halves = idle.get("halves")
+    if halves:
+        p("    wakeups in the first / second half: whole run %d / %d, main thread %s / %s" % (
+            halves[0]["wakeups"], halves[1]["wakeups"], halves[0]["main_wakeups"], halves[1]["main_wakeups"]))
+    p("    threads that woke:")
     for name, g in wakers(idle):
-        p("    %6d wakeups %8.1f ms  %s%s" % (g["switches"], g["cpu_ms"], name,
+        p("    %8d wakeups %8.1f ms  %s%s" % (g["switches"], g["cpu_ms"], name,
                                               " (%d threads)" % g["threads"] if g["threads"] > 1 else ""))
 
 
