@@ -13,7 +13,7 @@ for _path in (_E2E, _E2E / "app"):
         sys.path.insert(0, str(_path))
 
 from harness import util  # noqa: E402
-from webviews import (close_and_wait_gone, open_login_dialog, our_tray_icons, press_button,  # noqa: E402
+from webviews import (close_and_wait_gone, open_login_dialog, our_tray_icons, press_button, restore_from_tray,  # noqa: E402
                       wait_our_tray_icon)
 
 TIP = "Zorvani Quillmoor"
@@ -136,3 +136,23 @@ def window_colours(desktop, window_id):
 def query_value(record, name):
     from harness.portal import query_of
     return query_of(record).get(name)
+
+
+def park_pointer(desktop):
+    """Moves the pointer out of the way without waiting for the move. A synchronous move
+    onto the spot where the pointer already is (the tray icon, pressed again and again)
+    waits many seconds for motion that never comes."""
+    desktop.run(["xdotool", "mousemove", "0", "0"])
+
+
+def restore(program, window_id):
+    park_pointer(program.desktop)
+    restore_from_tray(program, window_id)
+
+
+def open_tray_menu(program):
+    from webviews import wait_menu
+    icon = wait_our_tray_icon(program.desktop, program.pid)
+    park_pointer(program.desktop)
+    program.desktop.click(*icon.center, button=3)
+    return wait_menu(program.desktop, program.pid)

@@ -8,7 +8,7 @@ import unittest
 
 import reliability as R
 from harness import DemoPortal, Quillmoor, ScriptedDesktop, util
-from webviews import hide_to_tray, our_tray_icons, restore_from_tray, wait_menu, popup_menus
+from webviews import hide_to_tray, our_tray_icons, popup_menus
 
 HOST_RESTARTS = 5
 
@@ -24,15 +24,14 @@ class TrayHostTest(unittest.TestCase):
                     self.assertEqual(our_tray_icons(desktop, program.pid), [])
                     desktop.start_tray()
                     started = time.time()
-                    icon = R.tray_icon_with_tip(desktop, program.pid)
+                    R.tray_icon_with_tip(desktop, program.pid)
                     R.report("tray host restart %d: icon back after %.2f s" % (round_, time.time() - started))
                     self.assertEqual(len(our_tray_icons(desktop, program.pid)), 1)
 
                     hide_to_tray(program, window.id)
-                    restore_from_tray(program, window.id)
+                    R.restore(program, window.id)
 
-                    desktop.click(*icon.center, button=3)
-                    wait_menu(desktop, program.pid)
+                    R.open_tray_menu(program)
                     desktop.key("Escape")
                     util.wait_until(lambda: not popup_menus(desktop, program.pid), 10, "the menu to close")
             self.assertTrue(program.alive())
