@@ -2,46 +2,18 @@
 """The main window driven from outside: start-up, the toolbar commands, the logo, the close
 rule and the end on a signal."""
 
-import os
 import sys
-import tempfile
 import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import DemoPortal, Quillmoor, ScriptedDesktop, util  # noqa: E402
-
-# Toolbar items as laid out in the window: (name, x of the button's left edge, address path).
-BUTTONS = [
-    ("用户登陆", 8, None),
-    ("求购信息", 71, "/qg/"),
-    ("供应信息", 126, "/gy/"),
-    ("企业网店", 181, "/shop/"),
-    ("论坛", 244, None),
-]
-BUTTON_WIDTH, BUTTON_HEIGHT, TOOLBAR_TOP_GAP = 55, 67, 2
+from harness import ProgramTestCase, util  # noqa: E402
+from webviews import press_button  # noqa: E402
 
 
-def button_centre(window, x):
-    return window.x + x + BUTTON_WIDTH // 2, window.y + TOOLBAR_TOP_GAP + BUTTON_HEIGHT // 2
-
-
-class MainWindowTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = ScriptedDesktop(tray=True).start()
-        cls.portal = DemoPortal().start()
-        cls.program = Quillmoor(cls.desktop, cls.portal).start()
-        cls.window = cls.program.wait_main_window()
-        cls.portal.wait_loaded("home", timeout=60)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.program.stop()
-        cls.portal.stop()
-        cls.desktop.stop()
+class MainWindowTest(ProgramTestCase):
 
     def main_url(self, path):
         return "http://%s%s" % (self.portal.main_host, path)
@@ -60,12 +32,10 @@ class MainWindowTest(unittest.TestCase):
         forum_url = "http://%s/" % self.portal.forum_host
         expected = {"求购信息": self.main_url("/qg/"), "供应信息": self.main_url("/gy/"),
                     "企业网店": self.main_url("/shop/"), "论坛": forum_url}
-        for name, x, _ in BUTTONS:
-            if name == "用户登陆":
-                continue
+        for name in expected:
             with self.subTest(button=name):
                 since = self.portal.now()
-                self.desktop.click(*button_centre(self.window, x))
+                press_button(self.desktop, self.window, name)
                 record = self.portal.wait_for(lambda r: r["url"] == expected[name] and r["method"] == "GET",
                                               timeout=20, since=since)
                 self.assertEqual(record["url"], expected[name])

@@ -9,7 +9,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import DemoPortal, Quillmoor, ScriptedDesktop, util  # noqa: E402
+from harness import ProgramTestCase, util  # noqa: E402
 from webviews import (PAGE_BOX_TITLE, popup_menus, press_button, press_keys_exactly, window_icon,  # noqa: E402
                       wait_window)
 
@@ -19,22 +19,9 @@ ROUTES = {"/qg/": "/test/keys", "/gy/": "/test/script-error", "/shop/": "/test/n
 BUTTON_OF = {"keys": "求购信息", "script-error": "供应信息", "new-window": "企业网店"}
 
 
-class PageBehaviourTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = ScriptedDesktop(tray=True).start()
-        cls.portal = DemoPortal().start()
-        for path, page in ROUTES.items():
-            cls.portal.route(path, page)
-        cls.program = Quillmoor(cls.desktop, cls.portal).start()
-        cls.window = cls.program.wait_main_window()
-        cls.portal.wait_loaded("alert", timeout=60)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.program.stop()
-        cls.portal.stop()
-        cls.desktop.stop()
+class PageBehaviourTest(ProgramTestCase):
+    routes = ROUTES
+    first_page = "alert"
 
     def show(self, page):
         since = self.portal.now()

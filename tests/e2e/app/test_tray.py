@@ -13,7 +13,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import DemoPortal, Quillmoor, ScriptedDesktop, util  # noqa: E402
+from harness import DemoPortal, ProgramTestCase, Quillmoor, ScriptedDesktop, util  # noqa: E402
 from webviews import (LOGIN_TITLE, hide_to_tray, open_login_dialog, our_tray_icons, press_button,  # noqa: E402
                       restore_from_tray, wait_menu, wait_our_tray_icon, wait_window)
 
@@ -26,22 +26,9 @@ def shoot(desktop, name):
     desktop.screenshot(str(SHOTS / ("%s.png" % name)))
 
 
-class TrayLifeTest(unittest.TestCase):
+class TrayLifeTest(ProgramTestCase):
     """One program on a desktop with a tray host, taken through its states in order."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = ScriptedDesktop(tray=True).start()
-        cls.portal = DemoPortal().start()
-        cls.program = Quillmoor(cls.desktop, cls.portal).start()
-        cls.window = cls.program.wait_main_window()
-        cls.portal.wait_loaded("home", timeout=60)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.program.stop()
-        cls.portal.stop()
-        cls.desktop.stop()
 
     def geometry(self):
         return self.desktop.window_geometry(self.window.id)

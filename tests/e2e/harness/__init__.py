@@ -15,3 +15,4 @@ from .util import REPO_ROOT, FIXTURES_DIR, poll, wait_until  # noqa: F401
 from .desktop import ScriptedDesktop, Window, TrayIcon  # noqa: F401
 from .portal import DemoPortal  # noqa: F401
 from .program import Quillmoor  # noqa: F401
+from .cases import ProgramTestCase  # noqa: F401
