@@ -156,3 +156,9 @@ def open_tray_menu(program):
     park_pointer(program.desktop)
     program.desktop.click(*icon.center, button=3)
     return wait_menu(program.desktop, program.pid)
+
+
+def bring_to_front(program, window):
+    """Raises and activates the window: two instances open their windows at the same spot."""
+    program.desktop.activate_window(window.id)
+    util.wait_until(lambda: program.desktop.active_window() == window.id, 10, "window 0x%x to be active" % window.id)

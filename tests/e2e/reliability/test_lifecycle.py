@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""The login and the program's end under stress: two instances on one browsing profile, a
+signal right after a login, every ending signal in every state, and no secret in the
+program's output."""
+
+import os
+import shutil
+import signal
+import sqlite3
+import tempfile
+import unittest
+
+import reliability as R
+from harness import DemoPortal, Quillmoor, ScriptedDesktop, util
+from webviews import LOGIN_TITLE, hide_to_tray, open_login_dialog, wait_window
+
+PASSWORDS = {"alice": "Pw-alice-3f9a-secret", "bob": "Pw-bob-81c2-secret"}
+
+
+def cookie_databases(home):
+    found = []
+    for root, _, files in os.walk(os.path.join(home, ".local", "share")):
+        found += [os.path.join(root, f) for f in files if f == "Cookies"]
+    return found
+
+
+class LifecycleTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = ScriptedDesktop(tray=True).start()
+        cls.portal = DemoPortal().start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.portal.stop()
+        cls.desktop.stop()
+
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="quillmoor-reliability-home-")
+        self.addCleanup(shutil.rmtree, self.home, True)
+
+    def start(self):
+        program = Quillmoor(self.desktop, self.portal, home=self.home).start()
+        self.addCleanup(program.stop)
+        window = program.wait_main_window()
+        return program, window
+
+    def assert_no_secret_in_output(self, program, *secrets):
+        output = program.stdout_text() + program.stderr_text()
+        for secret in secrets:
+            self.assertTrue(secret)
+            self.assertNotIn(secret, output)
+
+    def user_of_a_new_instance(self):
+        """The portal user a freshly started instance browses as (None: logged out)."""
+        since = self.portal.now()
+        program, _ = self.start()
+        record = self.portal.wait_for("/?PG=HOME", timeout=60, since=since)
+        self.portal.wait_loaded("home", timeout=60, since=since)
+        program.terminate()
+        R.wait_ended_cleanly(self, program)
+        return record["user"], R.session_token_of(record)
+
+    def test_signal_right_after_a_login_keeps_the_login(self):
+        program, window = self.start()
+        self.portal.wait_loaded("home", timeout=60)
+        token, _ = R.log_in(program, window, "alice", PASSWORDS["alice"], close_dialog=False)
+        # The dialog is still open on the page that set the cookie: end at once.
+        program.terminate(signal.SIGTERM)
+        R.wait_ended_cleanly(self, program)
+        self.assert_no_secret_in_output(program, PASSWORDS["alice"], token)
+        self.assertEqual(self.user_of_a_new_instance(), ("alice", token))
+
+    def test_two_instances_on_one_profile(self):
+        first, first_window = self.start()
+        second, second_window = self.start()
+        self.portal.wait_loaded("home", timeout=60)
+        tokens = {}
+        for user, program, window in (("alice", first, first_window), ("bob", second, second_window)):
+            R.bring_to_front(program, window)
+            tokens[user], _ = R.log_in(program, window, user, PASSWORDS[user])
+        # Both browse, each with its own login.
+        for _ in range(3):
+            for user, program, window in (("alice", first, first_window), ("bob", second, second_window)):
+                R.bring_to_front(program, window)
+                for button in ("求购信息", "供应信息", "企业网店"):
+                    since = self.portal.now()
+                    R.show_page(program, window, button)
+                    record = self.portal.wait_for("/%s/" % R.PAGE_OF[button], timeout=20, since=since)
+                    self.assertEqual(record["user"], user, "instance of %s browsed as %s" % (user, record["user"]))
+        for program, user in ((first, "alice"), (second, "bob")):
+            self.assertTrue(program.alive())
+            program.terminate()
+            R.wait_ended_cleanly(self, program)
+            self.assert_no_secret_in_output(program, PASSWORDS[user], tokens[user])
+
+        databases = cookie_databases(self.home)
+        self.assertTrue(databases, "no cookie store was written")
+        for path in databases:
+            with sqlite3.connect("file:%s?mode=ro" % path, uri=True) as db:
+                self.assertEqual(db.execute("PRAGMA integrity_check").fetchone(), ("ok",), path)
+        user, token = self.user_of_a_new_instance()
+        R.report("two instances: after both ended a new instance browses as %s" % user)
+        # The instance that ended last wrote the login the next one finds.
+        self.assertEqual((user, token), ("bob", tokens["bob"]))
+
+    def test_each_ending_signal_in_each_state(self):
+        states = {
+            "shown": lambda program, window: None,
+            "hidden": lambda program, window: hide_to_tray(program, window.id),
+            "login open": lambda program, window: open_login_dialog(program, window),
+        }
+        for state, enter in states.items():
+            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                with self.subTest(state=state, signal=sig.name):
+                    program, window = self.start()
+                    R.tray_icon_with_tip(self.desktop, program.pid)
+                    enter(program, window)
+                    if state == "login open":
+                        self.assertTrue(wait_window(program, LOGIN_TITLE))
+                    program.terminate(sig)
+                    R.wait_ended_cleanly(self, program)
+                    self.assertEqual(program.windows(), [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
