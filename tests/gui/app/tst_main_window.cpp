@@ -9,10 +9,16 @@
 #include "BrowserHostFilter.h"
 #include "BrowserProfile.h"
 #include "BrowserView.h"
+#include "Downloads.h"
 #include "unt_login.h"
 #include "unt_main.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QToolButton>
@@ -288,6 +294,63 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("www.zorvani.com")) && text.contains(QStringLiteral("hello")),
                  qPrintable(text));
         QCOMPARE(iconKey, m_application->Icon().Picture().cacheKey());
+    }
+
+    void wheelGivesTheFocusToThePageUnderThePointer()
+    {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form->activateWindow();
+        auto *view = child<BrowserView>(m_form.get(), "wb1");
+        QWidget *page = view->focusProxy() ? view->focusProxy() : view;
+        auto *other = new QLineEdit(m_form.get());  // something else holds the focus first
+        other->setGeometry(600, 10, 100, 20);
+        other->show();
+        other->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), 5000);
+
+        const QPointF at(100, 100);
+        QWheelEvent wheel(at, page->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(page, &wheel);
+        QTRY_VERIFY_WITH_TIMEOUT(page->hasFocus(), 5000);
+        delete other;
+    }
+
+    void downloadAsksWhereToSaveAndShowsItsProgressUntilDone()
+    {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        Downloads downloads(m_browsing->profile());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString target = folder.filePath(QStringLiteral("saved-report.txt"));
+        QString suggested;
+        QPointer<DownloadProgress> progress;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                suggested = dialog->selectedFiles().value(0);
+                dialog->selectFile(target);
+                static_cast<QDialog *>(dialog)->accept();
+            }
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *shown = qobject_cast<DownloadProgress *>(window))
+                    progress = shown;
+        });
+        poll.start(50);
+        auto *view = child<BrowserView>(m_form.get(), "wb1");
+        view->page()->download(QUrl(QStringLiteral("data:text/plain,quarterly%20figures")), QStringLiteral("report.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target), 20000);
+        QVERIFY2(suggested.endsWith(QStringLiteral("/report.txt")), qPrintable(suggested));
+        QTRY_VERIFY_WITH_TIMEOUT(progress, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(progress->findChild<QLabel *>(QStringLiteral("status"))->text().startsWith(
+                                     QStringLiteral("已完成")),
+                                 10000);
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("quarterly figures"));
+        progress->close();
     }
 };
 
