@@ -11,7 +11,8 @@ Three programs are measured the same way where they can be:
   quillmoor      the program
   engine floor   bench/floor: one engine view on the home page and nothing else
   chromium       the system's Chromium in app mode with a fresh profile
-Every run gets a fresh home directory (profile, cache, cookies) and the same environment.
+Each program starts first on a fresh home directory (profile, cache, cookies), then once
+more on the home the first start left; every run gets the same environment.
 """
 
 import argparse
