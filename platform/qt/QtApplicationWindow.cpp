@@ -10,6 +10,9 @@
 QtApplicationWindow::QtApplicationWindow(QWidget *mainForm, Application &application)
     : QObject(mainForm), m_form(mainForm), m_application(application)
 {
+    m_restoreGrace->setSingleShot(true);
+    m_restoreGrace->setInterval(1500);
+    connect(m_restoreGrace, &QTimer::timeout, this, [this] { m_restoring = false; });
     m_form->installEventFilter(this);
     m_application.SetMainWindow(this);
 }
@@ -61,8 +64,10 @@ void QtApplicationWindow::showWindows()
     const bool wasHidden = !m_form->isVisible();
     // The window manager answers a show in its own time; until it has, or for a moment at
     // most, an iconic state reported for the form is the past catching up, not the user.
+    // One grace period per restore: a period left over from an earlier restore must not end
+    // this one early, or the window manager's late report would hide the window again.
     m_restoring = true;
-    QTimer::singleShot(1500, this, [this] { m_restoring = false; });
+    m_restoreGrace->start();
     if (m_maximized) {
         // Qt keeps the size to return to from maximised; placing the window first would race
         // the window manager's own placement of the maximised one.

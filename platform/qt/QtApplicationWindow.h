@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 class Application;
@@ -37,4 +38,5 @@ private:
     bool m_maximized = false;
     bool m_placementKnown = false;
     bool m_restoring = false;  // shown by us, and not yet seen shown by the window manager
+    QTimer *m_restoreGrace = new QTimer(this);  // ends m_restoring when no report comes
 };
