@@ -13,6 +13,8 @@
 #include "unt_main.h"
 
 #include <QApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSessionManager>
 
 namespace {
@@ -37,6 +39,10 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // The portal is forms and lists: drawing the views in software answers a press sooner and
+    // keeps the engine's GL compositor (and its memory) out of a program that mostly waits in
+    // the tray. Must be chosen before the application object exists.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication qtApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillmoor"));
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));

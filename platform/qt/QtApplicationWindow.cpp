@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPixmapCache>
 #include <QTimer>
 #include <QWindow>
 
@@ -55,6 +56,8 @@ void QtApplicationWindow::hideWindows()
         return;
     rememberPlacement();
     m_form->hide();
+    // Nothing is drawn while hidden: an empty pixmap cache has no ageing timer to wake us.
+    QPixmapCache::clear();
 }
 
 void QtApplicationWindow::showWindows()
