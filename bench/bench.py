@@ -37,7 +37,7 @@ sys.path.insert(0, str(REPO_ROOT / "tests" / "e2e"))
 
 from harness import DemoPortal, ScriptedDesktop, util  # noqa: E402
 from harness.portal import fixture, query_of  # noqa: E402
-from harness.program import XDG_OPEN_DIR  # noqa: E402
+from harness.program import program_environment  # noqa: E402
 from harness.x11 import VIEWABLE, XConnection  # noqa: E402
 
 MAIN_TITLE = "Quillmoor"
@@ -350,27 +350,7 @@ class Subject:
         return [self.binary]
 
     def environment(self, desktop, portal, home):
-        # The harness's program environment: a private home, the xdg-open stand-in, the
-        # portal as proxy, the sandbox off only as root.
-        env = desktop.env()
-        for name in ("BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP",
-                     "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"):
-            env.pop(name, None)
-        env.update({
-            "HOME": home,
-            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-            "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
-            "XDG_RUNTIME_DIR": os.path.join(home, ".runtime"),
-            "PATH": str(XDG_OPEN_DIR) + os.pathsep + env.get("PATH", "/usr/bin:/bin"),
-            "QUILLMOOR_XDG_OPEN_LOG": os.path.join(home, "xdg-open.jsonl"),
-            "QTWEBENGINE_CHROMIUM_FLAGS": "--proxy-server=" + portal.proxy_url,
-        })
-        if os.geteuid() == 0:
-            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-        env.update(self.extra_env)
-        return env
+        return program_environment(desktop, portal, home, os.path.join(home, "xdg-open.jsonl"), self.extra_env)
 
 
 class Floor(Subject):

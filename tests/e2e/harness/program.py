@@ -20,6 +20,31 @@ _HOST_DESKTOP_VARIABLES = (
 )
 
 
+def program_environment(desktop, portal, home, xdg_open_log, extra=None):
+    """The environment a program under test gets: the desktop's display, a private home,
+    the xdg-open stand-in (recording into xdg_open_log) first on PATH, the portal as the
+    engine's proxy, and the engine's sandbox off only when running as root."""
+    env = desktop.env()
+    for name in _HOST_DESKTOP_VARIABLES:
+        env.pop(name, None)
+    env.update({
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
+        "XDG_RUNTIME_DIR": os.path.join(home, ".runtime"),
+        "PATH": str(XDG_OPEN_DIR) + os.pathsep + env.get("PATH", "/usr/bin:/bin"),
+        "QUILLMOOR_XDG_OPEN_LOG": xdg_open_log,
+        "QTWEBENGINE_CHROMIUM_FLAGS": "--proxy-server=" + portal.proxy_url,
+    })
+    if os.geteuid() == 0:
+        # The engine refuses to start as root with its sandbox on.
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    env.update(extra or {})
+    return env
+
+
 class Quillmoor:
     """One run of the program ($QUILLMOOR_BIN):
 
@@ -64,26 +89,7 @@ class Quillmoor:
         self.stop()
 
     def environment(self):
-        env = self.desktop.env()
-        for name in _HOST_DESKTOP_VARIABLES:
-            env.pop(name, None)
-        home = self.home
-        env.update({
-            "HOME": home,
-            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-            "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
-            "XDG_RUNTIME_DIR": os.path.join(home, ".runtime"),
-            "PATH": str(XDG_OPEN_DIR) + os.pathsep + env.get("PATH", "/usr/bin:/bin"),
-            "QUILLMOOR_XDG_OPEN_LOG": self.xdg_open_log,
-            "QTWEBENGINE_CHROMIUM_FLAGS": "--proxy-server=" + self.portal.proxy_url,
-        })
-        if os.geteuid() == 0:
-            # The engine refuses to start as root with its sandbox on.
-            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-        env.update(self.extra_env)
-        return env
+        return program_environment(self.desktop, self.portal, self.home, self.xdg_open_log, self.extra_env)
 
     def start(self):
         util.register(self)
