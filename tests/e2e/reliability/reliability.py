@@ -27,6 +27,7 @@ def show_page(program, window, button, timeout=30):
     """Presses a toolbar command and waits until its page has loaded and is painted.
     Returns the seconds from the press to the page's load report."""
     since = program.portal.now()
+    park_pointer(program.desktop)
     press_button(program.desktop, window, button)
     record = program.portal.wait_loaded(PAGE_OF[button], timeout=timeout, since=since)
     program.wait_page_shown(PAGE_OF[button], timeout=timeout)
@@ -37,8 +38,22 @@ def log_in(program, window, user, password, close_dialog=True):
     """Logs in through the login dialog; returns the session token the portal handed out
     (read from the next request that carries it)."""
     portal, desktop = program.portal, program.desktop
-    dialog = open_login_dialog(program, window)
-    program.click_element("login", "username", window_id=dialog.id)
+    for _ in range(3):
+        park_pointer(desktop)
+        dialog = open_login_dialog(program, window)
+        since = portal.now()
+        program.click_element("login", "username", window_id=dialog.id)
+        # Two presses reach the page: the one that finds the view's origin, then the field's.
+        clicks = util.wait_until(lambda: (lambda found: found if len(found) >= 2 else None)(
+            portal.find(lambda r: r["path"].startswith("/__click?"), since)), 10, "the press on the field")
+        targets = [query_value(r, "target") for r in clicks]
+        if targets and targets[-1] == "username":
+            break
+        # The field's place is reported once, at load; the page may have scrolled since.
+        report("login field missed (pressed %r); opening the dialog again" % targets[-1:])
+        close_and_wait_gone(program, dialog.id)
+    else:
+        raise AssertionError("could not press the login form's user name field")
     desktop.type_text(user)
     desktop.key("Tab")
     desktop.type_text(password)
@@ -145,9 +160,20 @@ def park_pointer(desktop):
     desktop.run(["xdotool", "mousemove", "0", "0"])
 
 
-def restore(program, window_id):
-    park_pointer(program.desktop)
-    restore_from_tray(program, window_id)
+def restore(program, window_id, where):
+    """Restores from the tray icon and waits until the window is back where it was before it
+    was hidden: the window manager animates the way back from the taskbar, moving the window
+    meanwhile."""
+    desktop = program.desktop
+    park_pointer(desktop)
+    try:
+        restore_from_tray(program, window_id)
+    except TimeoutError as error:
+        raise TimeoutError("%s; window state %s, iconic %s, icons %s, alive %s" % (
+            error, desktop.window_state(window_id), desktop.is_minimized(window_id),
+            our_tray_icons(desktop, program.pid), program.alive())) from None
+    util.wait_until(lambda: program.desktop.window_geometry(window_id) == where, 10,
+                    "the window back at %s (is at %s)" % (where, program.desktop.window_geometry(window_id)))
 
 
 def open_tray_menu(program):

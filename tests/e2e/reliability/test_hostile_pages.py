@@ -49,6 +49,7 @@ class HostilePagesTest(unittest.TestCase):
         """Puts a test page at the hostile destination and presses its command."""
         self.portal.route(HOSTILE_AT, page)
         since = self.portal.now()
+        R.park_pointer(self.desktop)
         press_button(self.desktop, self.window, "企业网店")
         self.portal.wait_for(HOSTILE_AT, timeout=20, since=since)
         return since

@@ -28,8 +28,9 @@ class TrayHostTest(unittest.TestCase):
                     R.report("tray host restart %d: icon back after %.2f s" % (round_, time.time() - started))
                     self.assertEqual(len(our_tray_icons(desktop, program.pid)), 1)
 
+                    where = desktop.window_geometry(window.id)
                     hide_to_tray(program, window.id)
-                    R.restore(program, window.id)
+                    R.restore(program, window.id, where)
 
                     R.open_tray_menu(program)
                     desktop.key("Escape")
