@@ -13,7 +13,7 @@ import unittest
 import reliability as R
 from harness import DemoPortal, Quillmoor, ScriptedDesktop, util
 from harness.portal import banner_colour
-from webviews import press_button
+from webviews import hide_to_tray, press_button
 
 # The engine's error page: no portal banner, and its blue "Reload" button.
 ERROR_PAGE_BUTTON = (0x1A, 0x73, 0xE8)
@@ -124,9 +124,15 @@ class HostilePagesTest(unittest.TestCase):
         # While the page streams in, the toolbar still works and a smaller page replaces it.
         R.settle(1)
         self.assert_next_command_works("供应信息")
-        # Then the whole page, loaded to its end, and another command after it.
+        # Then the whole page, loaded to its end, and another command after it. Meanwhile the
+        # program's own window answers: it hides to the tray and comes back.
         since = self.open_hostile("/test/large?mb=20")
         started = time.time()
+        where = self.desktop.window_geometry(self.window.id)
+        hide_to_tray(self.program, self.window.id)
+        R.settle(0.5)
+        R.restore(self.program, self.window.id, where)
+        R.report("hidden and restored while the 20 MB page loads in %.2f s" % (time.time() - started))
         self.portal.wait_loaded("large", timeout=120, since=since)
         R.report("20 MB page loaded in %.1f s" % (time.time() - started))
         self.program.wait_page_shown("large", timeout=60)

@@ -8,6 +8,7 @@ import shutil
 import signal
 import sqlite3
 import tempfile
+import time
 import unittest
 
 import reliability as R
@@ -67,6 +68,10 @@ class LifecycleTest(unittest.TestCase):
         token, _ = R.log_in(program, window, "alice", PASSWORDS["alice"], close_dialog=False)
         # The dialog is still open on the page that set the cookie: end at once.
         program.terminate(signal.SIGTERM)
+        posted = self.portal.find(lambda r: r["method"] == "POST")[-1]
+        gap = time.time() - posted["time"]
+        R.report("SIGTERM %.2f s after the login was answered" % gap)
+        self.assertLess(gap, 1.0, "the signal came too late to show anything")
         R.wait_ended_cleanly(self, program)
         self.assert_no_secret_in_output(program, PASSWORDS["alice"], token)
         self.assertEqual(self.user_of_a_new_instance(), ("alice", token))
@@ -124,6 +129,8 @@ class LifecycleTest(unittest.TestCase):
                     program.terminate(sig)
                     R.wait_ended_cleanly(self, program)
                     self.assertEqual(program.windows(), [])
+                    R.report("%s while %s: exit code %s, icon gone, no process left"
+                             % (sig.name, state, program.exit_code))
 
 
 if __name__ == "__main__":
