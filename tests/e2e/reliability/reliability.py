@@ -104,6 +104,17 @@ def run_pss_kib(program):
     return sum(pss_kib(pid) for pid in [program.pid] + program.helpers())
 
 
+def settled_run_pss_kib(program, samples=6, interval=0.5):
+    """The lowest of a few readings of run_pss_kib(): the engine's heaps swing by a fifth
+    between collections, while what a leak leaves behind stays in every reading."""
+    readings = []
+    for n in range(samples):
+        if n:
+            time.sleep(interval)
+        readings.append(run_pss_kib(program))
+    return min(readings)
+
+
 def wait_ended_cleanly(test, program, timeout=30):
     """Waits for the program to end; checks exit code 0, its icon gone from the tray and
     nothing of its session left running."""

@@ -12,7 +12,7 @@ import time
 import unittest
 
 import reliability as R
-from harness import DemoPortal, Quillmoor, ScriptedDesktop, util
+from harness import DemoPortal, Quillmoor, ScriptedDesktop
 from webviews import LOGIN_TITLE, hide_to_tray, open_login_dialog, wait_window
 
 PASSWORDS = {"alice": "Pw-alice-3f9a-secret", "bob": "Pw-bob-81c2-secret"}

@@ -10,7 +10,7 @@ import time
 import unittest
 
 import reliability as R
-from harness import DemoPortal, Quillmoor, ScriptedDesktop, util
+from harness import DemoPortal, Quillmoor, ScriptedDesktop
 from webviews import LOGIN_TITLE, close_and_wait_gone, hide_to_tray, open_login_dialog, our_tray_icons
 
 FULL = R.soak_full()
@@ -48,7 +48,7 @@ class SoakTest(unittest.TestCase):
             dialog = open_login_dialog(program, window)
             close_and_wait_gone(program, dialog.id)
             program.wait_page_shown("home")
-            first = R.run_pss_kib(program)
+            first = R.settled_run_pss_kib(program)
 
             for n in range(WARM_UP, CYCLES):
                 cycle()
@@ -68,7 +68,7 @@ class SoakTest(unittest.TestCase):
             self.assertEqual(len(our_tray_icons(desktop, program.pid)), 1)
             program.wait_page_shown("home")
 
-            after = R.run_pss_kib(program)
+            after = R.settled_run_pss_kib(program)
             R.report("memory (PSS, program and engine processes) after %d cycles: %d KiB; after %d cycles and "
                      "%d login openings: %d KiB (%+.1f%%)"
                      % (WARM_UP, first, CYCLES, OPENINGS, after, 100.0 * (after - first) / first))
