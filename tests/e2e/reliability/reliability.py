@@ -2,6 +2,7 @@
 tests/e2e/app on the import path, logging in through the dialog, the engine's processes and
 the memory of a whole run."""
 
+import array
 import os
 import sys
 import time
@@ -99,14 +100,62 @@ def pss_kib(pid):
     return 0
 
 
-def run_pss_kib(program):
-    """PSS of the program and all its helper processes together, in KiB."""
+def kernel_pss_kib(program):
+    """The kernel's PSS of the program and its helpers together, in KiB. The kernel shares
+    a page among every process on the machine that maps it, so this swings with whatever
+    else runs the same libraries (tens of MiB on a shared machine)."""
     return sum(pss_kib(pid) for pid in [program.pid] + program.helpers())
 
 
-def settled_run_pss_kib(program, samples=6, interval=0.5):
-    """The lowest of a few readings of run_pss_kib(): the engine's heaps swing by a fifth
-    between collections, while what a leak leaves behind stays in every reading."""
+_PAGE = os.sysconf("SC_PAGE_SIZE")
+_PRESENT = 1 << 63
+_PFN_MASK = (1 << 55) - 1
+
+
+def _resident_frames(pid):
+    """Physical frames of pid's resident pages, or None when they cannot be read (they read
+    as 0 without root)."""
+    frames = set()
+    try:
+        with open("/proc/%d/smaps" % pid) as f:
+            smaps = f.read()
+        ranges, current = [], None
+        for line in smaps.splitlines():
+            head = line.split(None, 1)[0] if line.strip() else ""
+            if "-" in head and not head.endswith(":"):
+                start, end = (int(x, 16) for x in head.split("-"))
+                current = None if line.rstrip().endswith("[vsyscall]") else (start, end)
+            elif head == "Rss:" and current is not None and int(line.split()[1]) > 0:
+                ranges.append(current)
+        with open("/proc/%d/pagemap" % pid, "rb") as pagemap:
+            for start, end in ranges:
+                pagemap.seek(start // _PAGE * 8)
+                entries = array.array("Q")
+                entries.frombytes(pagemap.read((end - start) // _PAGE * 8))
+                frames.update(e & _PFN_MASK for e in entries if e & _PRESENT)
+    except (OSError, ValueError):
+        return set()  # gone meanwhile
+    if frames and frames == {0}:
+        return None
+    return frames
+
+
+def run_pss_kib(program):
+    """Memory of the run in KiB: the PSS of the program and its helpers with each page
+    shared among the run's own processes only, which comes to the run's distinct resident
+    pages. Falls back to the kernel's PSS when the frames cannot be read."""
+    frames = set()
+    for pid in [program.pid] + program.helpers():
+        found = _resident_frames(pid)
+        if found is None:
+            return kernel_pss_kib(program)
+        frames |= found
+    return len(frames) * _PAGE // 1024
+
+
+def settled_run_pss_kib(program, samples=4, interval=0.5):
+    """The lowest of a few readings of run_pss_kib(): what a leak leaves behind stays in
+    every reading, a passing peak does not."""
     readings = []
     for n in range(samples):
         if n:

@@ -49,6 +49,7 @@ class SoakTest(unittest.TestCase):
             close_and_wait_gone(program, dialog.id)
             program.wait_page_shown("home")
             first = R.settled_run_pss_kib(program)
+            first_kernel = R.kernel_pss_kib(program)
 
             for n in range(WARM_UP, CYCLES):
                 cycle()
@@ -69,9 +70,11 @@ class SoakTest(unittest.TestCase):
             program.wait_page_shown("home")
 
             after = R.settled_run_pss_kib(program)
-            R.report("memory (PSS, program and engine processes) after %d cycles: %d KiB; after %d cycles and "
-                     "%d login openings: %d KiB (%+.1f%%)"
-                     % (WARM_UP, first, CYCLES, OPENINGS, after, 100.0 * (after - first) / first))
+            R.report("memory (PSS of the program and the engine's processes, pages shared among them only) "
+                     "after %d cycles: %d KiB; after %d cycles and %d login openings: %d KiB (%+.1f%%); "
+                     "the kernel's PSS: %d KiB, then %d KiB"
+                     % (WARM_UP, first, CYCLES, OPENINGS, after, 100.0 * (after - first) / first,
+                        first_kernel, R.kernel_pss_kib(program)))
             self.assertLessEqual(after, first * (1 + MEMORY_GROWTH_LIMIT), "memory keeps growing")
 
             program.terminate()
