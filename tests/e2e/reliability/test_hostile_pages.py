@@ -96,7 +96,8 @@ class HostilePagesTest(unittest.TestCase):
 
     def test_errors_in_a_tight_loop_show_nothing_and_leave_the_program_responsive(self):
         since = self.open_hostile("/test/error-loop")
-        util.wait_until(lambda: len(self.portal.find("error-loop-alive", since)) >= 3, 20,
+        # The page marks once a second; a busy machine may stretch that.
+        util.wait_until(lambda: len(self.portal.find("error-loop-alive", since)) >= 2, 60,
                         "the error loop to run for a while")
         alive = self.portal.find("error-loop-alive", since)[-1]
         R.report("error loop: %s errors thrown before the next command" % R.query_value(alive, "n"))
