@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "DDTray.h"
+#include "TrayEventLog.h"
 #include "MessageWindows.h"
 #include "NotifyArea.h"
 #include "NotifyIconData.h"
@@ -134,11 +135,6 @@ class TrayIconDesktopTest : public QObject {
         run("xdotool", QStringList{"mousemove", QString::number(centre.x()), QString::number(centre.y())} + xdotoolClick);
     }
 
-    void logEvent(TNotifyEvent TDDTrayIcon::*event, const QString &name)
-    {
-        tray->*event = TNotifyEvent(this, [this, name](QObject *) { log.append(name); });
-    }
-
 private slots:
     void initTestCase()
     {
@@ -163,13 +159,7 @@ private slots:
         tray = new TDDTrayIcon(form.get(), *platform, csLoading);
         tray->SetHint("Zorvani Quillmoor");
         tray->Loaded();
-        logEvent(&TDDTrayIcon::OnRestoreApp, "restore");
-        logEvent(&TDDTrayIcon::OnLButtonDown, "LButtonDown");
-        logEvent(&TDDTrayIcon::OnLButtonUp, "LButtonUp");
-        logEvent(&TDDTrayIcon::OnLButtonDblClick, "LButtonDblClick");
-        logEvent(&TDDTrayIcon::OnRButtonDown, "RButtonDown");
-        logEvent(&TDDTrayIcon::OnRButtonUp, "RButtonUp");
-        logEvent(&TDDTrayIcon::OnRButtonDblClick, "RButtonDblClick");
+        LogTrayClickEvents(*tray, log, this);
     }
 
     void cleanupTestCase()

@@ -1,6 +1,7 @@
 // Mouse actions on the icon: which click restores, which opens the menu, which events follow.
 
 #include "DDTray.h"
+#include "TrayEventLog.h"
 #include "TrayFakes.h"
 
 #include <QPointer>
@@ -40,13 +41,7 @@ private slots:
         tray = new TDDTrayIcon(form.get(), desktop->platform, csLoading);
         tray->SetPopupMenu(menu.get());
         tray->Loaded();
-        logEvent(&TDDTrayIcon::OnRestoreApp, "restore");
-        logEvent(&TDDTrayIcon::OnLButtonDown, "LButtonDown");
-        logEvent(&TDDTrayIcon::OnLButtonUp, "LButtonUp");
-        logEvent(&TDDTrayIcon::OnLButtonDblClick, "LButtonDblClick");
-        logEvent(&TDDTrayIcon::OnRButtonDown, "RButtonDown");
-        logEvent(&TDDTrayIcon::OnRButtonUp, "RButtonUp");
-        logEvent(&TDDTrayIcon::OnRButtonDblClick, "RButtonDblClick");
+        LogTrayClickEvents(*tray, log, this);
         logEvent(&TDDTrayIcon::OnBalloonHintHide, "BalloonHintHide");
         logEvent(&TDDTrayIcon::OnBalloonHintClose, "BalloonHintClose");
         logEvent(&TDDTrayIcon::OnBalloonHintClick, "BalloonHintClick");
