@@ -2,6 +2,7 @@
 
 #include "BrowserPage.h"
 #include "NavigationRule.h"
+#include "NoAnswerWatch.h"
 
 #include <QUrl>
 
@@ -15,7 +16,9 @@ BrowserView::~BrowserView() = default;
 
 void BrowserView::Attach(QWebEngineProfile *profile)
 {
-    setPage(new BrowserPage(profile, this));
+    auto *page = new BrowserPage(profile, this);
+    new NoAnswerWatch(page, NoAnswerWatch::DefaultLimit);
+    setPage(page);
 }
 
 void BrowserView::NavigateTo(const QString &address)

@@ -21,6 +21,8 @@ PORTAL_PAGES = ("home", "qg", "gy", "shop", "forum", "large")
 # The hostile pages go where the "企业网店" command looks; "求购信息" and "供应信息" stay real.
 HOSTILE_AT = "/shop/"
 LARGE_PAGE_TIMEOUT = 90
+# How long the program waits for a server's first answer.
+NO_ANSWER_LIMIT = 30
 
 
 class HostilePagesTest(unittest.TestCase):
@@ -147,6 +149,18 @@ class HostilePagesTest(unittest.TestCase):
         R.show_page(self.program, self.window, "供应信息")
         self.open_hostile("/test/drop")
         util.wait_until(self.error_page_shown, 20, "the engine's error page")
+        self.assert_nothing_escaped()
+        self.assert_next_command_works()
+
+    def test_a_server_that_never_answers_gives_way_to_an_error_page(self):
+        R.show_page(self.program, self.window, "供应信息")
+        self.open_hostile("/test/hang")
+        asked = time.time()
+        # The program gives a silent server NO_ANSWER_LIMIT seconds, then shows its error page
+        # in place of the page before.
+        util.wait_until(self.error_page_shown, NO_ANSWER_LIMIT + 30, "the error page for a server that never answers")
+        R.report("a server that never answers: error page %.1f s after the request" % (time.time() - asked))
+        self.assertGreaterEqual(time.time() - asked, NO_ANSWER_LIMIT - 1)
         self.assert_nothing_escaped()
         self.assert_next_command_works()
 

@@ -1,0 +1,135 @@
+#include "NoAnswerWatch.h"
+
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+
+namespace {
+// Asked in the program's own script world, which the page's scripts can neither see nor alter.
+// A document's time origin is fixed when it is made, so a new value means the server answered.
+const QString DocumentOrigin = QStringLiteral("performance.timeOrigin");
+const QString ShownDocument = QStringLiteral("[performance.timeOrigin, location.href]");
+
+bool IsWebAddress(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// A jump to a fragment of the shown address stays in its document; the same address without
+// one loads it again.
+bool WithinDocument(const QUrl &target, const QUrl &shown)
+{
+    return target.hasFragment() && target.adjusted(QUrl::RemoveFragment) == shown.adjusted(QUrl::RemoveFragment);
+}
+}  // namespace
+
+NoAnswerWatch::NoAnswerWatch(QWebEnginePage *page, std::chrono::milliseconds limit)
+    : QObject(page), m_page(page), m_limit(limit)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(limit);
+    connect(&m_timer, &QTimer::timeout, this, &NoAnswerWatch::onLimitReached);
+    // Every navigation of the page passes here, also one that starts while the page before it
+    // is still loading, when the engine reports no new start.
+    connect(page, &QWebEnginePage::navigationRequested, this, &NoAnswerWatch::onNavigationRequested);
+    connect(page, &QWebEnginePage::loadingChanged, this, &NoAnswerWatch::onLoadingChanged);
+    // A download ends the navigation without a new document.
+    connect(page->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest *download) {
+        if (download->page() == m_page)
+            stopWaiting();
+    });
+}
+
+void NoAnswerWatch::onNavigationRequested(QWebEngineNavigationRequest &request)
+{
+    if (!request.isMainFrame())
+        return;
+    // Only a server can leave a request unanswered; a jump within the shown page asks none.
+    if (!IsWebAddress(request.url()) || WithinDocument(request.url(), m_page->url())) {
+        if (!IsWebAddress(request.url()))
+            stopWaiting();
+        return;
+    }
+    m_waitingFor = request.url();
+    m_timer.start();
+    // A redirect is the answer of the first server; the wait goes on for the next one, and the
+    // document to compare with is still the one shown before the first request.
+    if (request.navigationType() == QWebEngineNavigationRequest::RedirectNavigation)
+        return;
+    const quint64 wait = ++m_wait;
+    m_documentBefore = QVariant();
+    // The question reaches the page's process before any answer to the navigation can, so it
+    // is answered by the document that was shown when the request was made.
+    m_page->runJavaScript(DocumentOrigin, QWebEngineScript::ApplicationWorld, [this, wait](const QVariant &origin) {
+        if (wait == m_wait)
+            m_documentBefore = origin;
+    });
+}
+
+void NoAnswerWatch::onLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    // The page's load ended: whatever was asked has its answer or the engine's error page.
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+        stopWaiting();
+}
+
+void NoAnswerWatch::stopWaiting()
+{
+    m_timer.stop();
+    ++m_wait;
+}
+
+void NoAnswerWatch::onLimitReached()
+{
+    const quint64 wait = m_wait;
+    m_page->runJavaScript(ShownDocument, QWebEngineScript::ApplicationWorld, [this, wait](const QVariant &shown) {
+        // The wait ended while the question was out, or no answer came from the page's process
+        // (it is gone, or the page goes with the view): nothing to tell the view now.
+        const QVariantList document = shown.toList();
+        if (wait != m_wait || document.size() != 2)
+            return;
+        const bool blank = document.value(1).toString() == QLatin1String("about:blank");
+        const bool unchanged = m_documentBefore.isValid() && document.value(0) == m_documentBefore;
+        if (blank || unchanged)
+            giveUp();
+    });
+}
+
+void NoAnswerWatch::giveUp()
+{
+    stopWaiting();
+    m_page->triggerAction(QWebEnginePage::Stop);
+    m_page->setHtml(ErrorPage(m_waitingFor, m_limit));
+}
+
+QString NoAnswerWatch::ErrorPage(const QUrl &address, std::chrono::milliseconds limit)
+{
+    // The address comes from the page or the server (a link, a redirect): it is shown as text
+    // and offered only as a web link, never as markup or a script address.
+    const QString shown = address.toDisplayString().toHtmlEscaped();
+    const QString host = address.host().toHtmlEscaped();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    const QString retry = IsWebAddress(address)
+        ? QStringLiteral("<p><a class=\"retry\" href=\"%1\">重新加载</a></p>")
+              .arg(address.toString(QUrl::FullyEncoded | QUrl::RemovePassword).toHtmlEscaped())
+        : QString();
+    return QStringLiteral(
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>无法显示此网页</title><style>"
+               "body{font-family:sans-serif;color:#202124;margin:60px 80px}"
+               "h1{font-size:22px;font-weight:normal}"
+               "p{font-size:14px;line-height:1.6;word-break:break-all}"
+               ".address{color:#5f6368}"
+               ".retry{display:inline-block;margin-top:16px;padding:8px 18px;border-radius:4px;"
+               "background:#1a73e8;color:#fff;text-decoration:none}"
+               "</style></head><body>"
+               "<h1>无法显示此网页</h1>"
+               "<p>服务器 %1 在 %2 秒内没有应答。</p>"
+               "<p class=\"address\">%3</p>"
+               "%4"
+               "</body></html>")
+        .arg(host.isEmpty() ? shown : host, QString::number(seconds), shown, retry);
+}
