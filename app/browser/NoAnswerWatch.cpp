@@ -87,10 +87,11 @@ void NoAnswerWatch::onLimitReached()
 {
     const quint64 wait = m_wait;
     m_page->runJavaScript(ShownDocument, QWebEngineScript::ApplicationWorld, [this, wait](const QVariant &shown) {
-        // The wait ended while the question was out, or no answer came from the page's process
-        // (it is gone, or the page goes with the view): nothing to tell the view now.
+        // The wait ended or a redirect started it again while the question was out, or no
+        // answer came from the page's process (it is gone, or the page goes with the view):
+        // nothing to tell the view now.
         const QVariantList document = shown.toList();
-        if (wait != m_wait || document.size() != 2)
+        if (wait != m_wait || m_timer.isActive() || document.size() != 2)
             return;
         const bool blank = document.value(1).toString() == QLatin1String("about:blank");
         const bool unchanged = m_documentBefore.isValid() && document.value(0) == m_documentBefore;

@@ -19,8 +19,8 @@ constexpr auto Limit = 1500ms;
 const QString ErrorTitle = QStringLiteral("无法显示此网页");
 
 // A server on the loopback: /silent takes the request and says nothing, /slow answers after
-// half the limit, /page answers at once with a picture that comes from /silent, /download
-// answers with a file to save.
+// half the limit, /page answers at once with a picture that comes from /silent, /moved sends
+// the request on to /silent, /download answers with a file to save.
 class TestServer : public QObject {
 public:
     TestServer()
@@ -51,6 +51,8 @@ private:
             QTimer::singleShot(Limit / 2, socket, [socket] { send(socket, "<title>slow</title>slow"); });
         } else if (request.startsWith("GET /page")) {
             send(socket, "<title>answered</title>answered<img src=\"/silent.png\">");
+        } else if (request.startsWith("GET /moved")) {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: /silent?moved\r\nContent-Length: 0\r\n\r\n");
         } else if (request.startsWith("GET /download")) {
             send(socket, "report", "Content-Type: text/plain\r\nContent-Disposition: attachment; filename=\"r.txt\"\r\n");
         }
@@ -119,6 +121,14 @@ private slots:
         QVERIFY(shownText(m_page).contains(address.toDisplayString()));
         // The request itself is given up, not left holding the server's connection.
         QTRY_VERIFY_WITH_TIMEOUT(m_server->silentRequestsDropped >= 1, 5000);
+    }
+
+    // The error page names the address that left the request hanging, not the one first asked.
+    void redirectToASilentServerGivesWayToTheErrorPage()
+    {
+        m_page->load(m_server->url("/moved"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->title(), ErrorTitle, 10000);
+        QVERIFY(shownText(m_page).contains(m_server->url("/silent?moved").toDisplayString()));
     }
 
     void answerWithinTheLimitIsShown()
