@@ -1,6 +1,7 @@
 #include "BrowserPage.h"
 
 #include "DefaultBrowser.h"
+#include "NavigationRule.h"
 #include "PageDialogs.h"
 
 #include <QAuthenticator>
@@ -27,10 +28,7 @@ QWidget *BrowserPage::dialogParent() const
 
 bool BrowserPage::MayHandOver(const QUrl &address, bool userInitiated)
 {
-    if (!userInitiated || !address.isValid())
-        return false;
-    const QString scheme = address.scheme().toLower();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !address.host().isEmpty();
+    return userInitiated && address.isValid() && IsWebAddress(address);
 }
 
 void BrowserPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)

@@ -26,3 +26,9 @@ std::optional<QString> ResolveNavigation(const QString &address)
 {
     return ResolveNavigation(address, [](const QString &path) { return QFileInfo(path).isDir(); });
 }
+
+bool IsWebAddress(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !address.host().isEmpty();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -15,3 +16,7 @@ std::optional<QString> ResolveNavigation(const QString &address,
 
 // The same rule against the real file system.
 std::optional<QString> ResolveNavigation(const QString &address);
+
+// An http or https address with a host: the only kind a server answers and the system's
+// browser is handed.
+bool IsWebAddress(const QUrl &address);

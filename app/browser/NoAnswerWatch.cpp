@@ -1,5 +1,7 @@
 #include "NoAnswerWatch.h"
 
+#include "NavigationRule.h"
+
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
@@ -12,12 +14,6 @@ namespace {
 // A document's time origin is fixed when it is made, so a new value means the server answered.
 const QString DocumentOrigin = QStringLiteral("performance.timeOrigin");
 const QString ShownDocument = QStringLiteral("[performance.timeOrigin, location.href]");
-
-bool IsWebAddress(const QUrl &address)
-{
-    const QString scheme = address.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
 
 // A jump to a fragment of the shown address stays in its document; the same address without
 // one loads it again.
@@ -48,12 +44,14 @@ void NoAnswerWatch::onNavigationRequested(QWebEngineNavigationRequest &request)
 {
     if (!request.isMainFrame())
         return;
-    // Only a server can leave a request unanswered; a jump within the shown page asks none.
-    if (!IsWebAddress(request.url()) || WithinDocument(request.url(), m_page->url())) {
-        if (!IsWebAddress(request.url()))
-            stopWaiting();
+    // Only a server can leave a request unanswered, and a jump within the shown page asks none;
+    // any other address replaces the one waited for.
+    if (!IsWebAddress(request.url())) {
+        stopWaiting();
         return;
     }
+    if (WithinDocument(request.url(), m_page->url()))
+        return;
     m_waitingFor = request.url();
     m_timer.start();
     // A redirect is the answer of the first server; the wait goes on for the next one, and the

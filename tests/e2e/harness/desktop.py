@@ -84,8 +84,16 @@ tooltip_font_color = #ffffff 100
 """
 
 
+class _OnScreen:
+    """A rectangle in root coordinates: x, y, width, height."""
+
+    @property
+    def center(self):
+        return self.x + self.width // 2, self.y + self.height // 2
+
+
 @dataclass
-class Window:
+class Window(_OnScreen):
     """A managed top-level window. x, y, width, height: its client area in root coordinates."""
     id: int
     desktop: int
@@ -97,13 +105,9 @@ class Window:
     width: int
     height: int
 
-    @property
-    def center(self):
-        return self.x + self.width // 2, self.y + self.height // 2
-
 
 @dataclass
-class TrayIcon:
+class TrayIcon(_OnScreen):
     """An icon docked in the panel's tray. x, y, width, height in root coordinates."""
     id: int
     pid: int
@@ -113,10 +117,6 @@ class TrayIcon:
     y: int
     width: int
     height: int
-
-    @property
-    def center(self):
-        return self.x + self.width // 2, self.y + self.height // 2
 
 
 def _hex(window_id):
