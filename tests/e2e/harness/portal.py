@@ -169,11 +169,13 @@ class DemoPortal:
                              timeout, since)
 
     def layout(self, page, element_id, timeout=20, since=None):
-        """Where an element of a test page sits in the viewport: dict x, y, w, h (CSS pixels)."""
-        record = self.wait_for(lambda r: urlsplit(r["path"]).path == "/__layout"
-                               and query_of(r).get("page") == page and query_of(r).get("id") == element_id,
-                               timeout, since)
-        q = query_of(record)
+        """Where an element of a test page sits in the viewport now: dict x, y, w, h (CSS
+        pixels), from the page's latest report (it reports again whenever the view resizes)."""
+        def reported(r):
+            return (urlsplit(r["path"]).path == "/__layout"
+                    and query_of(r).get("page") == page and query_of(r).get("id") == element_id)
+        self.wait_for(reported, timeout, since)
+        q = query_of(self.find(reported, since)[-1])
         return {k: int(q[k]) for k in ("x", "y", "w", "h")}
 
     def reports(self, kind, since=None):

@@ -225,8 +225,10 @@ class Quillmoor:
     def click_element(self, page, element_id, window_id=None, button=1, timeout=20):
         """Clicks the middle of an element of a portal page shown in the window (the page
         must report its layout: the test pages do for every element a test may press)."""
-        box = self.portal.layout(page, element_id, timeout)
+        # The calibration click first: the page has handled every resize before it, so the
+        # layout read after it is the one on the screen.
         ox, oy, _ = self.view_origin(window_id, timeout)
+        box = self.portal.layout(page, element_id, timeout)
         self.desktop.click(ox + box["x"] + box["w"] // 2, oy + box["y"] + box["h"] // 2, button)
 
 
