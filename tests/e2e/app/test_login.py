@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The login dialog: a login made there holds for the main window and survives a restart."""
 
+import os
+import sqlite3
 import sys
 import tempfile
 import shutil
@@ -62,7 +64,18 @@ class LoginTest(unittest.TestCase):
             with Quillmoor(desktop, portal, home=self.home) as again:
                 again.wait_main_window()
                 record = portal.wait_for("/?PG=HOME", timeout=60, since=since)
-                self.assertEqual(record["cookies"].get(SESSION_COOKIE), token)
+                self.assertEqual(record["cookies"].get(SESSION_COOKIE), token, self.stored_cookies())
+
+    def stored_cookies(self):
+        """The session cookies in the profile on disk, to tell a login never written from one
+        written and not sent."""
+        rows = []
+        databases = [os.path.join(folder, "Cookies") for folder, _, files in os.walk(self.home) if "Cookies" in files]
+        for db in databases:
+            with sqlite3.connect("file:%s?mode=ro" % db, uri=True) as connection:
+                rows += connection.execute("SELECT host_key, name, value, is_persistent FROM cookies WHERE name = ?",
+                                           (SESSION_COOKIE,)).fetchall()
+        return "session cookies on disk: %r" % rows
 
     def test_each_opening_is_a_new_dialog_on_the_login_page_and_escape_keeps_it(self):
         with ScriptedDesktop(tray=True) as desktop, DemoPortal() as portal:
