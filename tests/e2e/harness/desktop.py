@@ -1,5 +1,6 @@
-"""A scripted desktop: Xvfb, openbox as window manager and, on request, tint2 as a panel
-with a system tray, plus input (xdotool), window control (wmctrl) and screenshots (import).
+"""A scripted desktop: Xvfb, a private D-Bus session bus, openbox as window manager and, on
+request, tint2 as a panel with a system tray, plus input (xdotool), window control (wmctrl)
+and screenshots (import).
 """
 
 import os
@@ -14,6 +15,23 @@ from . import util
 from .x11 import VIEWABLE, XConnection, XError
 
 TRAY_SELECTION = "_NET_SYSTEM_TRAY_S0"
+
+# A session bus of the desktop's own. No <servicedir>: nothing is ever started on demand, so
+# every service a test talks to is one it started itself and nothing outlives the desktop.
+SESSION_BUS_CONFIG = """\
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
 # Types tint2 leaves out of its task list, as does every taskbar.
 _NOT_TASKBAR_TYPES = {
@@ -136,7 +154,8 @@ class ScriptedDesktop:
         self.display = None
         self.workdir = None
         self.tint2rc = None
-        self._xvfb = self._wm = self._tray = None
+        self.bus_address = None
+        self._xvfb = self._bus = self._wm = self._tray = None
 
     # -- life cycle ---------------------------------------------------------------------
 
@@ -155,6 +174,7 @@ class ScriptedDesktop:
             with open(self.tint2rc, "w") as f:
                 f.write(TINT2RC)
             self._start_xvfb()
+            self._start_bus()
             self._start_wm()
             if self.want_tray:
                 self.start_tray()
@@ -167,7 +187,7 @@ class ScriptedDesktop:
         """Stops the tray host, the window manager and the X server, and everything they
         started; safe to call more than once."""
         stopping_x = self._xvfb is not None
-        for attr in ("_tray", "_wm", "_xvfb"):
+        for attr in ("_tray", "_wm", "_bus", "_xvfb"):
             proc = getattr(self, attr)
             if proc is not None:
                 util.stop_session(proc, grace=5.0)
@@ -215,6 +235,35 @@ class ScriptedDesktop:
         self.display = ":%d" % int(number)
         util.wait_until(self._x_ready, 10, "X server on %s" % self.display)
 
+    def _start_bus(self):
+        bus_dir = os.path.join(self.workdir, "bus")
+        os.makedirs(bus_dir, mode=0o700, exist_ok=True)
+        config = os.path.join(self.workdir, "session-bus.conf")
+        with open(config, "w") as f:
+            f.write(SESSION_BUS_CONFIG % bus_dir)
+        read_fd, write_fd = os.pipe()
+        try:
+            with self._log("dbus") as log:
+                self._bus = util.spawn(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
+                                        "--print-address=%d" % write_fd],
+                                       stdout=log, stderr=log, pass_fds=(write_fd,))
+            os.close(write_fd)
+            write_fd = None
+            address = b""
+            while not address.endswith(b"\n"):
+                ready, _, _ = select.select([read_fd], [], [], 10.0)
+                if not ready:
+                    raise TimeoutError("dbus-daemon did not report its address")
+                chunk = os.read(read_fd, 256)
+                if not chunk:
+                    raise RuntimeError("dbus-daemon exited: %s" % self._log_tail("dbus"))
+                address += chunk
+        finally:
+            os.close(read_fd)
+            if write_fd is not None:
+                os.close(write_fd)
+        self.bus_address = address.decode().strip()
+
     def _x_ready(self):
         try:
             with XConnection(self.display):
@@ -250,14 +299,12 @@ class ScriptedDesktop:
     def env(self):
         """Environment for a program on this desktop: the host's, pointed at this display.
 
-        The desktop has no session bus and no session manager of its own, so the host's are
-        left out (a tray icon then docks through XEmbed in tint2). Without an address, the D-Bus
-        library would start a bus of its own for the display (dbus-launch), which outlives
-        the program; an address of an unknown kind makes every bus connection fail at once."""
+        The desktop's own session bus replaces the host's (with no service activation, so a
+        program finds on it only what a test started); the host's session manager is left out."""
         env = dict(os.environ)
         for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"):
             env.pop(name, None)
-        env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address or "disabled:"
         env["DISPLAY"] = self.display
         env["QT_QPA_PLATFORM"] = "xcb"
         env.setdefault("LANG", "C.UTF-8")
