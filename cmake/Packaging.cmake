@@ -1,7 +1,7 @@
 # Debian package of the program: cmake --build <dir> --target package (or cpack in <dir>).
 # Holds whatever `cmake --install` puts in place: the program, its desktop entry, its AppStream
-# metadata, its icons in the hicolor theme, and the copyright and changelog files Debian asks
-# every package for. The package test runs lintian on it: no errors allowed.
+# metadata, its icons in the hicolor theme, its manual page, and the copyright and changelog
+# files Debian asks every package for. The package test runs lintian on it: no errors allowed.
 
 set(QUILLMOOR_PACKAGE_MAINTAINER "Quillmoor developers <quillmoor@zorvani.com>"
     CACHE STRING "Maintainer named in the Debian package and its changelog")
@@ -45,5 +45,10 @@ execute_process(COMMAND gzip -9 -n -c ${debian_doc_dir}/changelog.Debian
                 OUTPUT_FILE ${debian_doc_dir}/changelog.Debian.gz COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${debian_doc_dir}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_PACKAGE_NAME})
+# The manual page, compressed the same way.
+execute_process(COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/quillmoor.1
+                OUTPUT_FILE ${debian_doc_dir}/quillmoor.1.gz COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/quillmoor.1)
+install(FILES ${debian_doc_dir}/quillmoor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 include(CPack)

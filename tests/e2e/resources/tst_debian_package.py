@@ -132,6 +132,7 @@ class PackageBuild(unittest.TestCase):
         self.assertEqual(entries.get(PROGRAM), "-rwxr-xr-x")
         self.assertEqual(entries.get(DESKTOP_ENTRY), "-rw-r--r--")
         self.assertEqual(entries.get(METAINFO), "-rw-r--r--")
+        self.assertEqual(entries.get("/usr/share/man/man1/quillmoor.1.gz"), "-rw-r--r--")
         for size in ICON_SIZES:
             self.assertEqual(entries.get(icon_path(size)), "-rw-r--r--", icon_path(size))
             self.assertEqual(png_size(self.tree + icon_path(size)), (size, size))
