@@ -2,15 +2,17 @@
 """Quillmoor's benchmark: start-up, memory, responsiveness and idle cost, all against the
 demo portal on loopback, on a scripted desktop (Xvfb, openbox, tint2).
 
-    python3 bench/bench.py --quillmoor BIN --floor BIN [--chromium BIN] [--json FILE]
+    python3 bench/bench.py --quillmoor BIN --floor BIN [--chromium BIN] [--epiphany BIN] [--json FILE]
 
 bench/run.sh builds what this needs and runs it; see bench/README.md for what each figure
 means. Python 3's standard library only, plus the end-to-end test harness of tests/e2e.
 
-Three programs are measured the same way where they can be:
+Five programs are measured the same way where they can be, two of each engine family:
   quillmoor      the program
   engine floor   bench/floor: one engine view on the home page and nothing else
   chromium       the system's Chromium in app mode with a fresh profile
+  webkitgtk view bench/webkit_view.py: one WebKitGTK view on the home page and nothing else
+  GNOME Web      the system's GNOME Web (epiphany), a private instance with a fresh profile
 Each program starts first on a fresh home directory (profile, cache, cookies), then once
 more on the home the first start left; every run gets the same environment.
 """
@@ -44,6 +46,15 @@ MAIN_TITLE = "Quillmoor"
 LOGIN_TITLE = "用户登陆"
 TRAY_TIP = "Zorvani Quillmoor"
 FLOOR_TITLE = "engine floor"
+# Debian's interpreter: python3-gi is installed for it, not for one found first on PATH.
+SYSTEM_PYTHON = "/usr/bin/python3"
+WEBKIT_VIEW = BENCH_DIR / "webkit_view.py"
+
+# The measured programs in the order of the table's columns: key, column heading, and the
+# heading of quillmoor's ratio to it.
+PROGRAMS = (("quillmoor", "quillmoor", None), ("floor", "engine floor", "ours/floor"),
+            ("chromium", "chromium", "ours/chromium"), ("webkit", "webkitgtk view", "ours/webkitgtk"),
+            ("epiphany", "GNOME Web", "ours/GNOME Web"))
 WINDOW_SIZE = (974, 562)
 
 # Toolbar buttons in the main window's client area: left edge x; all at y 2, 55 x 67.
@@ -374,6 +385,67 @@ class Chromium(Subject):
         return argv
 
 
+class WebKitView(Subject):
+    """bench/webkit_view.py: WebKitGTK's floor, with the portal as its proxy (WebKit's own
+    proxy setting, as a wrapper program would set it)."""
+
+    def argv(self, home, portal):
+        return [SYSTEM_PYTHON, self.binary, "--proxy", portal.proxy_url, portal.main_url("/?PG=HOME")]
+
+
+class Epiphany(Subject):
+    """GNOME Web as a private instance (no other instance is asked to open the page) on a
+    profile of its own in the run's home, so the later start finds what the first left."""
+
+    def __init__(self, key, label, binary, bus):
+        super().__init__(key, label, binary)
+        self.bus = bus
+
+    def argv(self, home, portal):
+        return [self.binary, "--private-instance", "--profile=" + os.path.join(home, "epiphany-profile"),
+                portal.main_url("/?PG=HOME")]
+
+    def environment(self, desktop, portal, home):
+        env = super().environment(desktop, portal, home)
+        env.update({
+            # WebKitGTK asks GLib's proxy resolver, which reads these outside a GNOME session.
+            "http_proxy": portal.proxy_url, "HTTP_PROXY": portal.proxy_url,
+            "https_proxy": portal.proxy_url, "HTTPS_PROXY": portal.proxy_url,
+            "no_proxy": "", "NO_PROXY": "",
+            # Settings in memory: every run starts from the defaults and leaves nothing behind.
+            "GSETTINGS_BACKEND": "memory",
+            # It stops at once without a session bus; the bus is the desktop's, not the run's.
+            "DBUS_SESSION_BUS_ADDRESS": self.bus.address,
+        })
+        return env
+
+
+class SessionBus:
+    """A private D-Bus session bus for the whole benchmark, as a desktop session has one.
+    It and the services it starts on request (the desktop portals) run in a session of
+    their own, so they are not counted in any program's run."""
+
+    def __init__(self, desktop):
+        self.home = util.make_workdir("quillmoor-bench-bus-")
+        env = desktop.env()
+        env.update({"HOME": self.home, "XDG_RUNTIME_DIR": self.home})
+        self.proc = util.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=env,
+                               stdout=subprocess.PIPE)
+        util.register(self)
+        self.address = self.proc.stdout.readline().decode().strip()
+        if not self.address:
+            self.stop()
+            raise RuntimeError("dbus-daemon gave no bus address")
+
+    def stop(self):
+        if self.proc is not None:
+            util.stop_session(self.proc)
+            self.proc.stdout.close()
+            self.proc = None
+        shutil.rmtree(self.home, ignore_errors=True)
+        util.unregister(self)
+
+
 class Run:
     """One start of a subject on a fresh home: spawned as close as possible to the time
     stamp taken for it, stopped with everything it started."""
@@ -679,13 +751,25 @@ def machine():
         if line.startswith("MemTotal:"):
             info["memory_gib"] = round(int(line.split()[1]) / 1024 / 1024, 1)
     info["debian"] = (_read("/etc/debian_version") or "?").strip()
-    for key, package in (("qt", "libqt6core6"), ("qt_webengine", "libqt6webenginecore6"), ("chromium_package", "chromium")):
+    for key, package in (("qt", "libqt6core6"), ("qt_webengine", "libqt6webenginecore6"), ("chromium_package", "chromium"),
+                         ("webkitgtk", "libwebkit2gtk-4.1-0"), ("epiphany", "epiphany-browser")):
         try:
             out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], capture_output=True, text=True)
             info[key] = out.stdout.strip() or "not installed"
         except OSError:
             info[key] = "?"
     return info
+
+
+def webkit_view_missing():
+    """Why the WebKitGTK view cannot start here, or None."""
+    if not os.access(SYSTEM_PYTHON, os.X_OK):
+        return "no %s" % SYSTEM_PYTHON
+    check = "import gi; gi.require_version('Gtk', '3.0'); gi.require_version('WebKit2', '4.1')"
+    result = subprocess.run([SYSTEM_PYTHON, "-c", check], capture_output=True, text=True)
+    if result.returncode != 0:
+        return "python3-gi or gir1.2-webkit2-4.1 is missing"
+    return None
 
 
 def chromium_version(binary):
@@ -714,13 +798,15 @@ def report(results, args, out=sys.stdout):
     m = results["machine"]
     startup = results["startup"]
     sessions = results.get("sessions") or []
-    keys = ("quillmoor", "floor", "chromium")
+    keys = [key for key, _, _ in PROGRAMS]
+    headings = [heading for _, heading, _ in PROGRAMS]
 
     p("Quillmoor benchmark: demo portal on loopback, scripted desktop (Xvfb %dx%d)" % tuple(args.screen))
     p("machine: %s cores, %s GiB, %s; Debian %s, kernel %s" % (m["cores"], m["memory_gib"], m.get("cpu", "?"),
                                                               m["debian"], m["kernel"]))
     p("Qt %s, Qt WebEngine %s (engine Chrome/%s); Chromium %s" % (
         m["qt"], m["qt_webengine"], results.get("engine_version") or "?", results.get("chromium_version") or "n/a"))
+    p("WebKitGTK %s; GNOME Web %s" % (m.get("webkitgtk", "?"), m.get("epiphany", "?")))
     p("load average before / after: %s / %s" % (results["load_before"], results["load_after"]))
     if args.env:
         p("extra environment of quillmoor and the floor: %s" % " ".join(args.env))
@@ -733,30 +819,36 @@ def report(results, args, out=sys.stdout):
         values = [r[field] for r in runs if r.get(field) is not None]
         return median(values) * scale if values else None
 
-    row = "%-44s %11s %13s %13s %11s %13s"
-    p(row % ("start-up and memory", "quillmoor", "engine floor", "chromium", "ours/floor", "ours/chromium"))
-    p("-" * 110)
-    figures = {}
-    for label, field, unit, digits, scale in (
-            ("first start: process start -> home request", "request_ms", "ms", 0, 1.0),
+    rows = (("first start: process start -> home request", "request_ms", "ms", 0, 1.0),
             ("first start: process start -> home loaded", "loaded_ms", "ms", 0, 1.0),
             ("  CPU time of the run, to %.0f s after loaded" % args.settle, "cpu_ms", "ms", 0, 1.0),
             ("later start: process start -> home request", "later_request_ms", "ms", 0, 1.0),
             ("later start: process start -> home loaded", "later_loaded_ms", "ms", 0, 1.0),
             ("  CPU time of the run, to %.0f s after loaded" % args.settle, "later_cpu_ms", "ms", 0, 1.0),
             ("memory: PSS of the run, home page loaded", "pss_kib", "MiB", 1, 1 / MIB),
-            ("  the kernel's PSS (shared with all programs)", "kernel_pss_kib", "MiB", 1, 1 / MIB)):
-        values = [startup_median(key, field, scale) for key in keys]
-        figures[field] = values
-        p(row % (label, fmt(values[0], digits, " " + unit), fmt(values[1], digits, " " + unit),
-                 fmt(values[2], digits, " " + unit), fmt(ratio(values[0], values[1]), 2, "x"),
-                 fmt(ratio(values[0], values[2]), 2, "x")))
+            ("  the kernel's PSS (shared with all programs)", "kernel_pss_kib", "MiB", 1, 1 / MIB))
+    figures = {field: [startup_median(key, field, scale) for key in keys] for _, field, _, _, scale in rows}
     before = median([s["pss_home_kib"] / MIB for s in sessions])
     after = median([s["pss_after_dialogs_kib"] / MIB for s in sessions])
-    # The others open no dialog: these ratios hold ours after the dialogs to their home page.
-    p(row % ("memory: PSS after %d login dialogs" % args.dialogs, fmt(after, 1, " MiB"), "", "",
-             fmt(ratio(after, figures["pss_kib"][1]), 2, "x"), fmt(ratio(after, figures["pss_kib"][2]), 2, "x")))
-    p(row % ("  the same sessions before the dialogs", fmt(before, 1, " MiB"), "", "", "", ""))
+    dialogs_label = "memory: PSS after %d login dialogs" % args.dialogs
+
+    row = "%-44s" + " %14s" * len(keys)
+    p(row % (("start-up and memory",) + tuple(headings)))
+    p("-" * (44 + 15 * len(keys)))
+    for label, field, unit, digits, _ in rows:
+        p(row % ((label,) + tuple(fmt(v, digits, " " + unit) for v in figures[field])))
+    p(row % ((dialogs_label, fmt(after, 1, " MiB")) + ("",) * (len(keys) - 1)))
+    p(row % (("  the same sessions before the dialogs", fmt(before, 1, " MiB")) + ("",) * (len(keys) - 1)))
+    p()
+
+    # The others open no dialog: that row holds ours after the dialogs to their home page.
+    row = "%-44s" + " %14s" * (len(keys) - 1)
+    p(row % (("quillmoor's figure / theirs",) + tuple(ours for _, _, ours in PROGRAMS[1:])))
+    p("-" * (44 + 15 * (len(keys) - 1)))
+    for label, field, _, _, _ in rows:
+        values = figures[field]
+        p(row % ((label,) + tuple(fmt(ratio(values[0], v), 2, "x") for v in values[1:])))
+    p(row % ((dialogs_label,) + tuple(fmt(ratio(after, v), 2, "x") for v in figures["pss_kib"][1:])))
     p()
 
     def pooled(field):
@@ -821,16 +913,16 @@ def report(results, args, out=sys.stdout):
     p()
 
     p("details")
-    for key, label in zip(keys, ("quillmoor", "engine floor", "chromium")):
+    for key, label, _ in PROGRAMS:
         runs = startup.get(key)
         if not runs:
             continue
-        p("  %-13s request ms: %s" % (label, " ".join("%.0f" % r["request_ms"] for r in runs)))
-        p("  %-13s loaded ms:  %s" % ("", " ".join("%.0f" % r["loaded_ms"] for r in runs)))
-        p("  %-13s CPU ms:     %s" % ("", " ".join("%.0f" % r["cpu_ms"] for r in runs)))
-        p("  %-13s later start, loaded ms: %s" % ("", " ".join("%.0f" % r["later_loaded_ms"] for r in runs)))
-        p("  %-13s PSS MiB:    %s" % ("", " ".join("%.1f" % (r["pss_kib"] / MIB) for r in runs)))
-        p("  %-13s by process (last run, PSS MiB): %s" % ("", process_list(runs[-1]["processes"])))
+        p("  %-14s request ms: %s" % (label, " ".join("%.0f" % r["request_ms"] for r in runs)))
+        p("  %-14s loaded ms:  %s" % ("", " ".join("%.0f" % r["loaded_ms"] for r in runs)))
+        p("  %-14s CPU ms:     %s" % ("", " ".join("%.0f" % r["cpu_ms"] for r in runs)))
+        p("  %-14s later start, loaded ms: %s" % ("", " ".join("%.0f" % r["later_loaded_ms"] for r in runs)))
+        p("  %-14s PSS MiB:    %s" % ("", " ".join("%.1f" % (r["pss_kib"] / MIB) for r in runs)))
+        p("  %-14s by process (last run, PSS MiB): %s" % ("", process_list(runs[-1]["processes"])))
     for n, s in enumerate(sessions, 1):
         steps = "".join(" -> %.1f (%d)" % (kib / MIB, count) for count, kib in s.get("pss_during_dialogs", []))
         p("  session %d: PSS MiB (after n dialogs) %.1f (0)%s -> %.1f (%d, %.0f s later)"
@@ -877,6 +969,8 @@ def main(argv=None):
     parser.add_argument("--quillmoor", required=True, help="the built program")
     parser.add_argument("--floor", required=True, help="the built engine-floor program (bench/floor)")
     parser.add_argument("--chromium", default=shutil.which("chromium"), help="the system's Chromium (omit: none)")
+    parser.add_argument("--epiphany", default=shutil.which("epiphany"), help="the system's GNOME Web (omit: none)")
+    parser.add_argument("--no-webkit-view", action="store_true", help="leave out the WebKitGTK view")
     parser.add_argument("--runs", type=int, default=5, help="start-ups of each program (median)")
     parser.add_argument("--warmup", type=int, default=1, help="start-ups of each program not counted")
     parser.add_argument("--sessions", type=int, default=2, help="long runs of the program (dialogs, presses, idle)")
@@ -916,6 +1010,17 @@ def main(argv=None):
         subjects.append(Chromium("chromium", "chromium", args.chromium))
     else:
         log("chromium not found: its column stays empty")
+    if args.no_webkit_view:
+        pass
+    elif webkit_view_missing():
+        log("the WebKitGTK view cannot run (%s): its column stays empty" % webkit_view_missing())
+    else:
+        subjects.append(WebKitView("webkit", "webkitgtk view", str(WEBKIT_VIEW)))
+    if args.epiphany and not shutil.which("dbus-daemon"):
+        log("dbus-daemon not found (package dbus-daemon): GNOME Web's column stays empty")
+        args.epiphany = None
+    elif not args.epiphany:
+        log("GNOME Web (epiphany) not found: its column stays empty")
 
     util.guard_signals()
     began = time.monotonic()
@@ -923,7 +1028,11 @@ def main(argv=None):
     with ScriptedDesktop(tray=True, width=args.screen[0], height=args.screen[1]) as desktop, \
             DemoPortal() as portal:
         pointer = Pointer(desktop.display)
+        bus = None
         try:
+            if args.epiphany:
+                bus = SessionBus(desktop)
+                subjects.append(Epiphany("epiphany", "GNOME Web", args.epiphany, bus))
             # Rounds over all programs, so a change in the machine's load falls on each alike.
             for n in range(args.warmup + args.runs):
                 for subject in subjects:
@@ -939,6 +1048,8 @@ def main(argv=None):
                 log("engine floor idle %d s" % args.idle_seconds)
                 results["floor_idle"] = measure_floor_idle(subjects[1], desktop, portal, pointer, args)
         finally:
+            if bus is not None:
+                bus.stop()
             pointer.close()
     results["load_after"] = loadavg()
     results["seconds"] = time.monotonic() - began

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Quillmoor's benchmark in one command: builds the program and the engine-floor program,
-# installs the system's Chromium when it is missing (as root, from Debian), runs every
-# measurement and prints the table. Arguments go to bench.py (see bench/README.md).
+# installs the programs it compares with when they are missing (as root, from Debian), runs
+# every measurement and prints the table. Arguments go to bench.py (see bench/README.md).
 #
 #   bench/run.sh [--json results.json] [--runs 5] ...
 #
@@ -12,14 +12,25 @@ bench_dir=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$bench_dir")
 build=${QUILLMOOR_BENCH_BUILD:-$repo/build-bench}
 
-if ! command -v chromium >/dev/null 2>&1; then
+# The programs compared with ours, from Debian: Chromium; GNOME Web and the WebKitGTK view
+# (Debian's python3 with its GObject bindings), and a session bus, without which GNOME Web
+# does not start. Installed when missing (as root); a program that is still missing
+# leaves its column empty.
+missing=
+command -v chromium >/dev/null 2>&1 || missing="$missing chromium"
+command -v epiphany >/dev/null 2>&1 || missing="$missing epiphany-browser"
+command -v dbus-daemon >/dev/null 2>&1 || missing="$missing dbus-daemon"
+/usr/bin/python3 -c "import gi; gi.require_version('WebKit2', '4.1')" >/dev/null 2>&1 \
+    || missing="$missing python3-gi gir1.2-webkit2-4.1"
+if [ -n "$missing" ]; then
     if [ "$(id -u)" -eq 0 ]; then
-        echo "installing chromium (Debian package) for the comparison" >&2
-        DEBIAN_FRONTEND=noninteractive apt-get install -y chromium >&2 \
-            || { apt-get update >&2 && DEBIAN_FRONTEND=noninteractive apt-get install -y chromium >&2; } \
-            || echo "chromium could not be installed: its column stays empty" >&2
+        echo "installing$missing (Debian packages) for the comparison" >&2
+        # shellcheck disable=SC2086  # one word a package
+        DEBIAN_FRONTEND=noninteractive apt-get install -y $missing >&2 \
+            || { apt-get update >&2 && DEBIAN_FRONTEND=noninteractive apt-get install -y $missing >&2; } \
+            || echo "could not install$missing: their columns stay empty" >&2
     else
-        echo "chromium is not installed and this is not root: its column stays empty" >&2
+        echo "not installed and this is not root:$missing; their columns stay empty" >&2
     fi
 fi
 

@@ -1,9 +1,14 @@
 # Debian package of the program: cmake --build <dir> --target package (or cpack in <dir>).
-# Holds whatever `cmake --install` puts in place: the program, its desktop entry and its
-# icons in the hicolor theme.
+# Holds whatever `cmake --install` puts in place: the program, its desktop entry, its AppStream
+# metadata, its icons in the hicolor theme, its manual page, and the copyright and changelog
+# files Debian asks every package for. The package test runs lintian on it: no errors allowed.
 
-set(QUILLMOOR_PACKAGE_MAINTAINER "Quillmoor developers <quillmoor@localhost>"
-    CACHE STRING "Maintainer named in the Debian package")
+set(QUILLMOOR_PACKAGE_MAINTAINER "Quillmoor developers <quillmoor@zorvani.com>"
+    CACHE STRING "Maintainer named in the Debian package and its changelog")
+# Build trees configured before may hold the earlier default, an address lintian rejects.
+if(QUILLMOOR_PACKAGE_MAINTAINER STREQUAL "Quillmoor developers <quillmoor@localhost>")
+  set_property(CACHE QUILLMOOR_PACKAGE_MAINTAINER PROPERTY VALUE "Quillmoor developers <quillmoor@zorvani.com>")
+endif()
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "quillmoor")
@@ -30,5 +35,20 @@ icon, from which it comes back or opens the portal in the system's browser.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, fonts-wqy-zenhei")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# /usr/share/doc/quillmoor: the copyright file, and the changelog compressed as Debian wants
+# it (gzip -9, no name or time stamp inside, so two builds give the same bytes). A new version
+# needs its changelog entry: the package test checks the newest one.
+set(debian_doc_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${debian_doc_dir}/changelog.Debian @ONLY)
+execute_process(COMMAND gzip -9 -n -c ${debian_doc_dir}/changelog.Debian
+                OUTPUT_FILE ${debian_doc_dir}/changelog.Debian.gz COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${debian_doc_dir}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_PACKAGE_NAME})
+# The manual page, compressed the same way.
+execute_process(COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/quillmoor.1
+                OUTPUT_FILE ${debian_doc_dir}/quillmoor.1.gz COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/quillmoor.1)
+install(FILES ${debian_doc_dir}/quillmoor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 include(CPack)

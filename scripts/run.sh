@@ -7,5 +7,6 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# Warnings are reported, not fatal: a new compiler must not keep a user from the program.
+"$root/scripts/build.sh" -DQUILLMOOR_WARNINGS_AS_ERRORS=OFF
 exec python3 "$root/scripts/launch.py" --binary "${QUILLMOOR_BUILD_DIR:-$root/build}/bin/quillmoor" "$@"

@@ -6,7 +6,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUILLMOOR_BUILD_DIR:-$root/build}
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# A compiler warning stops the run: the build must stay free of them.
+"$root/scripts/build.sh" -DQUILLMOOR_WARNINGS_AS_ERRORS=ON
 
 cd "$build"
 # Each GUI and end-to-end test brings up its own virtual desktop and demo portal, so two

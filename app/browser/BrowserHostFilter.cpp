@@ -10,17 +10,6 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-namespace {
-// X11 key symbols of the modifier keys: Qt reports Key_Control / Key_Alt for both sides.
-constexpr quint32 XK_Control_L = 0xffe3;
-constexpr quint32 XK_Control_R = 0xffe4;
-constexpr quint32 XK_Alt_L = 0xffe9;
-constexpr quint32 XK_Alt_R = 0xffea;
-constexpr quint32 XK_Meta_L = 0xffe7;
-constexpr quint32 XK_Meta_R = 0xffe8;
-constexpr quint32 XK_ISO_Level3_Shift = 0xfe03;  // the right Alt on many layouts
-}  // namespace
-
 BrowserHostFilter::BrowserHostFilter(QWidget *mainWindow, QIcon applicationIcon, QObject *parent)
     : QObject(parent), m_mainWindow(mainWindow), m_applicationIcon(std::move(applicationIcon))
 {
@@ -39,16 +28,7 @@ BrowserView *BrowserHostFilter::ViewOf(QObject *object)
 
 void BrowserHostFilter::trackModifier(const QKeyEvent *event, bool down)
 {
-    switch (event->nativeVirtualKey()) {
-    case XK_Control_L: m_modifiers.leftCtrl = down; break;
-    case XK_Control_R: m_modifiers.rightCtrl = down; break;
-    case XK_Alt_L:
-    case XK_Meta_L: m_modifiers.leftAlt = down; break;
-    case XK_Alt_R:
-    case XK_Meta_R:
-    case XK_ISO_Level3_Shift: m_modifiers.rightAlt = down; break;
-    default: break;
-    }
+    TrackModifierKey(m_modifiers, event->nativeVirtualKey(), down);
 }
 
 bool BrowserHostFilter::discardsShortcut(QObject *receiver, const QKeyEvent *event)
@@ -56,20 +36,7 @@ bool BrowserHostFilter::discardsShortcut(QObject *receiver, const QKeyEvent *eve
     BrowserView *view = ViewOf(receiver);
     if (!view)
         return false;
-    // A modifier pressed while another program had the keyboard was never seen here: trust the
-    // event's own modifiers for what is down, and take an unseen Ctrl or Alt as the left one.
-    ModifierKeys keys = m_modifiers;
-    const Qt::KeyboardModifiers held = event->modifiers();
-    if (!(held & Qt::ControlModifier))
-        keys.leftCtrl = keys.rightCtrl = false;
-    else if (!keys.leftCtrl && !keys.rightCtrl)
-        keys.leftCtrl = true;
-    // A left Alt always shows as the Alt modifier; the right one may be a level-3 shift.
-    const bool altHeld = held & Qt::AltModifier;
-    if (!altHeld)
-        keys.leftAlt = false;
-    else if (!keys.leftAlt && !keys.rightAlt)
-        keys.leftAlt = true;
+    const ModifierKeys keys = ModifiersAtKeyPress(m_modifiers, event->modifiers());
     return IsDiscardedCtrlShortcut(view->DisableCtrlShortcuts, KeyMessage::KeyDown, keys,
                                    VirtualKeyForQtKey(event->key()));
 }

@@ -1,6 +1,44 @@
 #include "CtrlShortcutRule.h"
 
-#include <Qt>
+namespace {
+// X11 key symbols of the modifier keys.
+constexpr quint32 XK_Control_L = 0xffe3;
+constexpr quint32 XK_Control_R = 0xffe4;
+constexpr quint32 XK_Alt_L = 0xffe9;
+constexpr quint32 XK_Alt_R = 0xffea;
+constexpr quint32 XK_Meta_L = 0xffe7;
+constexpr quint32 XK_Meta_R = 0xffe8;
+constexpr quint32 XK_ISO_Level3_Shift = 0xfe03;  // the right Alt on many layouts
+}  // namespace
+
+void TrackModifierKey(ModifierKeys &keys, quint32 keySymbol, bool down)
+{
+    switch (keySymbol) {
+    case XK_Control_L: keys.leftCtrl = down; break;
+    case XK_Control_R: keys.rightCtrl = down; break;
+    case XK_Alt_L:
+    case XK_Meta_L: keys.leftAlt = down; break;
+    case XK_Alt_R:
+    case XK_Meta_R:
+    case XK_ISO_Level3_Shift: keys.rightAlt = down; break;
+    default: break;
+    }
+}
+
+ModifierKeys ModifiersAtKeyPress(const ModifierKeys &tracked, Qt::KeyboardModifiers held)
+{
+    ModifierKeys keys = tracked;
+    if (!(held & Qt::ControlModifier))
+        keys.leftCtrl = keys.rightCtrl = false;
+    else if (!keys.leftCtrl && !keys.rightCtrl)
+        keys.leftCtrl = true;
+    // A left Alt always shows as the Alt modifier; the right one may be a level-3 shift.
+    if (!(held & Qt::AltModifier))
+        keys.leftAlt = false;
+    else if (!keys.leftAlt && !keys.rightAlt)
+        keys.leftAlt = true;
+    return keys;
+}
 
 bool IsDiscardedCtrlShortcut(const QString &disableCtrlShortcuts, KeyMessage message, const ModifierKeys &keys,
                              int virtualKey)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 // Which modifier keys are down, left and right told apart.
 struct ModifierKeys {
@@ -9,6 +10,17 @@ struct ModifierKeys {
     bool leftAlt = false;
     bool rightAlt = false;
 };
+
+// Follows a modifier key going down or up by its X11 key symbol (Qt reports Key_Control and
+// Key_Alt for both sides alike). Keys other than Ctrl, Alt, Meta and the level-3 shift (the
+// right Alt on many layouts) leave the state as it was.
+void TrackModifierKey(ModifierKeys &keys, quint32 keySymbol, bool down);
+
+// The modifiers down at a key press: the ones followed by TrackModifierKey, corrected by the
+// event's own modifiers. A modifier pressed while another program had the keyboard was never
+// seen: an unseen Ctrl or Alt counts as the left one. A followed key whose modifier the event
+// does not show was released unseen and no longer counts.
+ModifierKeys ModifiersAtKeyPress(const ModifierKeys &tracked, Qt::KeyboardModifiers held);
 
 enum class KeyMessage { KeyDown, KeyUp, Char, SysKeyDown };
 

@@ -15,6 +15,7 @@ QUILLMOOR_VERSION. Exit code 77 means every test was skipped.
 """
 
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -23,10 +24,12 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 ICON_SIZES = (16, 32, 48, 64, 128)
 PROGRAM = "/usr/bin/quillmoor"
 DESKTOP_ENTRY = "/usr/share/applications/quillmoor.desktop"
+METAINFO = "/usr/share/metainfo/com.zorvani.quillmoor.metainfo.xml"
 
 
 def icon_path(size):
@@ -79,6 +82,9 @@ class PackageBuild(unittest.TestCase):
         for tool in ("cpack", "dpkg-deb", "dpkg-shlibdeps"):
             if not shutil.which(tool):
                 raise unittest.SkipTest("%s is not installed (packages cmake, dpkg, dpkg-dev)" % tool)
+        for tool, package in (("desktop-file-validate", "desktop-file-utils"), ("lintian", "lintian")):
+            if not shutil.which(tool):
+                raise AssertionError("%s is missing: install %s (scripts/packages.txt)" % (tool, package))
         shutil.rmtree(package_dir(), ignore_errors=True)
         os.makedirs(package_dir())
         result = subprocess.run(["cpack", "--config", os.environ["QUILLMOOR_CPACK_CONFIG"], "-G", "DEB",
@@ -125,6 +131,8 @@ class PackageBuild(unittest.TestCase):
             entries[fields[-1].lstrip(".")] = fields[0]
         self.assertEqual(entries.get(PROGRAM), "-rwxr-xr-x")
         self.assertEqual(entries.get(DESKTOP_ENTRY), "-rw-r--r--")
+        self.assertEqual(entries.get(METAINFO), "-rw-r--r--")
+        self.assertEqual(entries.get("/usr/share/man/man1/quillmoor.1.gz"), "-rw-r--r--")
         for size in ICON_SIZES:
             self.assertEqual(entries.get(icon_path(size)), "-rw-r--r--", icon_path(size))
             self.assertEqual(png_size(self.tree + icon_path(size)), (size, size))
@@ -143,9 +151,46 @@ class PackageBuild(unittest.TestCase):
         self.assertRegex(entry.get("Name[zh_CN]", ""), r"[\u4e00-\u9fff]")
         self.assertTrue(entry.get("Comment"))
         self.assertIn("Network", entry.get("Categories", "").split(";"))
-        if shutil.which("desktop-file-validate"):
-            result = subprocess.run(["desktop-file-validate", self.tree + DESKTOP_ENTRY], capture_output=True, text=True)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        result = subprocess.run(["desktop-file-validate", self.tree + DESKTOP_ENTRY], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_appstream_metainfo(self):
+        # appstreamcli validates the file in the unit tests (appstream_metainfo_valid); here:
+        # does it fit what the package holds?
+        component = ElementTree.parse(self.tree + METAINFO).getroot()
+        # The file is found by its id.
+        self.assertEqual(os.path.basename(METAINFO), component.findtext("id") + ".metainfo.xml")
+        # Software centres start the program through the desktop entry it names.
+        launchable = component.find("launchable[@type='desktop-id']")
+        self.assertIsNotNone(launchable)
+        self.assertEqual("/usr/share/applications/" + launchable.text, DESKTOP_ENTRY)
+        self.assertEqual(component.findtext("provides/binary"), os.path.basename(PROGRAM))
+        # Both languages of the program, as in the desktop entry.
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        for tag in ("name", "summary", "description/p"):
+            languages = {e.get(lang) for e in component.findall(tag)}
+            self.assertEqual(languages, {None, "zh_CN"}, tag)
+        # The newest release is the version being packaged: a new version needs its entry.
+        releases = component.findall("releases/release")
+        self.assertTrue(releases)
+        self.assertEqual(releases[0].get("version"), os.environ["QUILLMOOR_VERSION"])
+
+    def test_copyright_and_changelog(self):
+        doc = "/usr/share/doc/quillmoor/"
+        with open(self.tree + doc + "copyright", encoding="utf-8") as f:
+            self.assertRegex(f.read(), r"(?m)^Copyright: ")
+        with gzip.open(self.tree + doc + "changelog.Debian.gz", "rt", encoding="utf-8") as f:
+            changelog = f.read()
+        # The newest entry is the version being packaged.
+        self.assertRegex(changelog.splitlines()[0], r"^quillmoor \(%s\) " % re.escape(self.field("Version")))
+
+    def test_lintian_finds_no_errors(self):
+        # Warnings and infos are printed for a reader of the log; only errors fail.
+        result = subprocess.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", self.deb],
+                                capture_output=True, text=True, timeout=240)
+        print("lintian:\n" + result.stdout + result.stderr, file=sys.stderr)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertNotRegex(result.stdout, r"(?m)^E: ")
 
 
 class PackageInstall(unittest.TestCase):

@@ -1,5 +1,6 @@
-// The view's rules that need no engine: the Ctrl-shortcut rule, the rule for dialogs in
-// front of the main window, and which new-window requests may reach the system's browser.
+// The view's rules that need no engine: the Ctrl-shortcut rule and which modifiers it sees,
+// the rule for dialogs in front of the main window, and which new-window requests may reach
+// the system's browser.
 
 #include "BrowserPage.h"
 #include "CtrlShortcutRule.h"
@@ -56,6 +57,58 @@ private slots:
         QFETCH(bool, discarded);
         const ModifierKeys keys{leftCtrl, rightCtrl, leftAlt, rightAlt};
         QCOMPARE(IsDiscardedCtrlShortcut(list, KeyMessage(message), keys, VirtualKeyForQtKey(qtKey)), discarded);
+    }
+
+    // Which modifiers count at a key press: the X11 key symbols seen going down and up ("-" for
+    // up), corrected by the event's own modifiers. Symbols as the X server sends them.
+    void modifiersAtKeyPress_data()
+    {
+        QTest::addColumn<QString>("keySymbols");
+        QTest::addColumn<int>("held");
+        QTest::addColumn<QString>("expected");
+        const int ctrl = Qt::ControlModifier, alt = Qt::AltModifier, none = Qt::NoModifier;
+        QTest::newRow("left Ctrl") << "ffe3" << ctrl << "LCtrl";
+        QTest::newRow("right Ctrl") << "ffe4" << ctrl << "RCtrl";
+        QTest::newRow("left Alt") << "ffe3 ffe9" << ctrl + alt << "LCtrl LAlt";
+        QTest::newRow("right Alt") << "ffe4 ffea" << ctrl + alt << "RCtrl RAlt";
+        QTest::newRow("left Meta is the left Alt") << "ffe3 ffe7" << ctrl + alt << "LCtrl LAlt";
+        QTest::newRow("right Meta is the right Alt") << "ffe3 ffe8" << ctrl + alt << "LCtrl RAlt";
+        // A level-3 shift does not show as the Alt modifier, and still counts.
+        QTest::newRow("level-3 shift is the right Alt") << "ffe4 fe03" << ctrl << "RCtrl RAlt";
+        QTest::newRow("released keys no longer count") << "ffe3 ffe4 -ffe3" << ctrl << "RCtrl";
+        QTest::newRow("other keys change nothing") << "ffe1 ffe4 4e" << ctrl << "RCtrl";
+        QTest::newRow("unseen Ctrl is the left one") << "" << ctrl << "LCtrl";
+        QTest::newRow("unseen Alt is the left one") << "ffe4" << ctrl + alt << "RCtrl LAlt";
+        QTest::newRow("unseen Ctrl and Alt") << "" << ctrl + alt << "LCtrl LAlt";
+        QTest::newRow("a seen right Alt stands for the Alt modifier") << "fe03" << ctrl + alt << "LCtrl RAlt";
+        QTest::newRow("Ctrl released unseen") << "ffe3 ffe4" << none << "";
+        QTest::newRow("left Alt released unseen") << "ffe4 ffe9" << ctrl << "RCtrl";
+    }
+
+    void modifiersAtKeyPress()
+    {
+        QFETCH(QString, keySymbols);
+        QFETCH(int, held);
+        QFETCH(QString, expected);
+        ModifierKeys tracked;
+        for (const QString &step : keySymbols.split(u' ', Qt::SkipEmptyParts)) {
+            const bool up = step.startsWith(u'-');
+            bool ok = false;
+            const quint32 symbol = step.mid(up ? 1 : 0).toUInt(&ok, 16);
+            QVERIFY(ok);
+            TrackModifierKey(tracked, symbol, !up);
+        }
+        const ModifierKeys keys = ModifiersAtKeyPress(tracked, Qt::KeyboardModifiers(held));
+        QStringList down;
+        if (keys.leftCtrl)
+            down << QStringLiteral("LCtrl");
+        if (keys.rightCtrl)
+            down << QStringLiteral("RCtrl");
+        if (keys.leftAlt)
+            down << QStringLiteral("LAlt");
+        if (keys.rightAlt)
+            down << QStringLiteral("RAlt");
+        QCOMPARE(down.join(u' '), expected);
     }
 
     void dialogAdjustment_data()
