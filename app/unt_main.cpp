@@ -7,6 +7,7 @@
 #include "DefaultBrowser.h"
 #include "ImageList.h"
 #include "MessageWindows.h"
+#include "TrayPlatform.h"
 #include "PopupMenu.h"
 #include "PortalAddresses.h"
 #include "QtApplicationWindow.h"
