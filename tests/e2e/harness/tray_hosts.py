@@ -148,9 +148,10 @@ def panel_windows(desktop, wm_class_prefix):
                 and x.map_state(w) == VIEWABLE]
 
 
-def docked_icons(desktop, wm_class_prefix):
+def docked_icons(desktop, wm_class_prefix, panel_pids=()):
     """Icons docked in a panel's tray: its windows below the panel that belong to another
-    program (a panel reparents each into a frame of its own)."""
+    program (a panel reparents each into a frame of its own). panel_pids: the processes of
+    the panel's own (a plugin run as a process of its own docks its window in the panel)."""
     icons = []
     with XConnection(desktop.display) as x:
         for panel in panel_windows(desktop, wm_class_prefix):
@@ -160,7 +161,7 @@ def docked_icons(desktop, wm_class_prefix):
                 wm_class = x.wm_class(w)
                 if pid is None and wm_class is None:
                     continue  # a frame of the panel's own
-                if pid is not None and pid == panel_pid:
+                if pid is not None and (pid == panel_pid or pid in panel_pids):
                     continue
                 geometry = x.geometry(w)
                 if geometry is None or x.map_state(w) != VIEWABLE:

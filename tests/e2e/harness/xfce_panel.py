@@ -13,6 +13,7 @@ import subprocess
 from . import util
 from .sni_host import ScriptedSniHost
 from .tray_hosts import SniIcon, TrayHost, docked_icons, panel_windows, tray_selection_owner
+from .x11 import VIEWABLE, XConnection
 
 XFCONFD = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"
 WATCHER_NAME = "org.kde.StatusNotifierWatcher"
@@ -168,9 +169,28 @@ class XfcePanelTray(TrayHost):
 
     # -- icons -------------------------------------------------------------------------------
 
+    def panel_pids(self):
+        """The panel and its plugins' processes (4.18 runs the systray plugin in a process of
+        its own, its window docked in the panel's)."""
+        return {self._panel.pid, *util.descendants(self._panel.pid)} if self.running() else set()
+
+    def docked(self, pid=None):
+        return [i for i in docked_icons(self.desktop, self.wm_class, self.panel_pids()) if pid is None or i.pid == pid]
+
     def panel_geometry(self):
         windows = panel_windows(self.desktop, self.wm_class)
         return self.desktop.window_geometry(windows[0]) if windows else None
+
+    def plugin_geometry(self):
+        """Where the systray plugin is: its window, docked in the panel (the whole panel if it
+        cannot be told)."""
+        pids = self.panel_pids() - {self._panel.pid}
+        with XConnection(self.desktop.display) as x:
+            for panel in panel_windows(self.desktop, self.wm_class):
+                for w in x.subtree(panel):
+                    if x.pid(w) in pids and x.map_state(w) == VIEWABLE:
+                        return x.geometry(w)
+        return self.panel_geometry()
 
     def _panel_pixels(self, geometry):
         x, y, width, height = geometry
@@ -194,7 +214,7 @@ class XfcePanelTray(TrayHost):
     def drawn_buttons(self):
         """[(x, y, width, height)] in root coordinates of what the panel draws on its
         background that is not a docked window: the SNI items' buttons, left to right."""
-        geometry = self.panel_geometry()
+        geometry = self.plugin_geometry()
         if geometry is None:
             return []
         px, py, _, _ = geometry
@@ -204,7 +224,7 @@ class XfcePanelTray(TrayHost):
             i = (row * width + col) * 3
             return sum(abs(rgb[i + k] - BACKGROUND[k]) for k in range(3)) > 24
 
-        docked = [(i.x - px, i.x - px + i.width) for i in docked_icons(self.desktop, self.wm_class)]
+        docked = [(i.x - px, i.x - px + i.width) for i in self.docked()]
         columns = [any(differs(col, row) for row in range(2, height - 2))
                    and not any(a <= col < b for a, b in docked) for col in range(width)]
         buttons = []
@@ -216,7 +236,7 @@ class XfcePanelTray(TrayHost):
     def icons(self, pid=None):
         if not self.running():
             return []
-        found = [i for i in docked_icons(self.desktop, self.wm_class) if pid is None or i.pid == pid]
+        found = self.docked(pid)
         items = self.observer.items() if self.observer is not None else []
         if items:
             # The panel lists its items in the order they registered; with one item (the
@@ -243,9 +263,10 @@ class XfcePanelTray(TrayHost):
     # -- menus -------------------------------------------------------------------------------
 
     def menus(self, icon):
-        # An SNI item's menu is drawn by the panel; an XEmbed icon's is the program's own.
-        owner = self._panel.pid if icon.kind == "sni" and self._panel is not None else icon.pid
-        return self.desktop.popup_windows(owner)
+        # An SNI item's menu is drawn by the panel's plugin; an XEmbed icon's is the program's own.
+        if icon.kind != "sni":
+            return self.desktop.popup_windows(icon.pid)
+        return [w for pid in self.panel_pids() for w in self.desktop.popup_windows(pid)]
 
     def menu_labels(self, icon):
         if icon.kind != "sni":
