@@ -307,6 +307,29 @@ class DesktopTest(unittest.TestCase):
             self.assertEqual(util.session_members(proc.pid), [])
         self.assertFalse(display_socket(display).exists())
 
+    def test_xfce4_panel_takes_both_kinds_of_tray_and_leaves_nothing_running(self):
+        from harness.xfce_panel import BACKGROUND, PANEL_HEIGHT, bus_name_owner
+        with ScriptedDesktop(tray="xfce4") as desktop:
+            tray = desktop.tray
+            panel, xfconfd = tray._panel, tray._xfconfd
+            plugins = util.descendants(panel.pid)
+            self.assertTrue(desktop.tray_running())
+            self.assertTrue(bus_name_owner(desktop, "org.kde.StatusNotifierWatcher"))
+            self.assertEqual(tray.panel_geometry(), (0, desktop.height - PANEL_HEIGHT, desktop.width, PANEL_HEIGHT))
+            self.assertTrue(util.poll(lambda: desktop.pixel(600, desktop.height - 10) == BACKGROUND, 10))
+            self.assertEqual((tray.icons(), tray.drawn_buttons()), ([], []))
+
+            tray.stop()
+            self.assertFalse(desktop.tray_running())
+            self.assertIsNone(bus_name_owner(desktop, "org.kde.StatusNotifierWatcher"))
+            for pid in [panel.pid, xfconfd.pid] + plugins:
+                self.assertFalse(util.process_alive(pid), pid)
+            desktop.start_tray()
+            self.assertTrue(bus_name_owner(desktop, "org.kde.StatusNotifierWatcher"))
+            panel, xfconfd = tray._panel, tray._xfconfd
+        for proc in (panel, xfconfd):
+            self.assertEqual(util.session_members(proc.pid), [])
+
     def test_with_desktop_runs_a_command_and_returns_its_exit_code(self):
         script = ('echo "DISPLAY=$DISPLAY"; echo "RC=$QUILLMOOR_TINT2RC"; echo "OPEN=$(command -v xdg-open)"; '
                   'xwininfo -root >/dev/null || exit 99; sleep 300 & echo "LEFT=$!"; exit 7')
