@@ -257,6 +257,12 @@ class XfcePanelTray(TrayHost):
                 found.append(SniIcon(item["key"], item["pid"], (props.get("ToolTip") or {}).get("title", ""), *place))
         return found
 
+    @property
+    def host(self):
+        """The scripted host beside the panel (observer mode): what the panel's watcher
+        registered, and the items' properties and menus, read the way the panel reads them."""
+        return self.observer
+
     def sni_items(self, pid=None):
         return self.observer.items(pid) if self.observer is not None else []
 
