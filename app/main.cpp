@@ -5,7 +5,7 @@
 #include "BrowserProfile.h"
 #include "Downloads.h"
 #include "MessageWindows.h"
-#include "QtNotifyArea.h"
+#include "DesktopNotifyArea.h"
 #include "QtSessionEvents.h"
 #include "QtTrayPlatform.h"
 #include "TerminationSignals.h"
@@ -57,7 +57,8 @@ int main(int argc, char *argv[])
     Downloads downloads(browsing.profile());
 
     MessageWindows messageWindows;
-    QtNotifyArea notifyArea(messageWindows);
+    // A StatusNotifierItem host when the desktop has one, else the X11 tray.
+    DesktopNotifyArea notifyArea(messageWindows, QApplication::applicationName());
     QtTrayPlatform trayPlatform(application, messageWindows, notifyArea);
     QtSessionEvents sessionEvents(messageWindows);
 
