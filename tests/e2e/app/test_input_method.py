@@ -149,7 +149,8 @@ class InputMethodTest(unittest.TestCase):
         """Types the pinyin into the focused field, waits for the candidate window next to
         `near` (the field, or the dialog holding it: x, y, width, height on the screen), and
         takes the first candidate with a space."""
-        self.desktop.type_text(PINYIN)
+        self.start_composing()
+        self.desktop.type_text(PINYIN[1:])
         target = (near.x, near.y, near.width, near.height) if hasattr(near, "width") else near
 
         def candidates_near():
@@ -164,6 +165,20 @@ class InputMethodTest(unittest.TestCase):
             raise AssertionError("no candidate window next to %r; the framework's windows: %r"
                                  % (target, self.im.popups())) from None
         self.desktop.key("space")
+        # The framework has taken the word once its window closes; keys sent sooner may reach
+        # the program ahead of the characters.
+        util.wait_until(lambda: not self.im.popups(), 10, "the candidate window to close")
+
+    def start_composing(self, attempts=5):
+        """Types the first letter until it starts a word. A window just shown takes a moment
+        to get its input context from the framework: a key that comes sooner arrives as the
+        letter itself, as it would for a user that quick, and is taken back."""
+        for _ in range(attempts):
+            self.desktop.type_text(PINYIN[0])
+            if util.poll(self.im.popups, 3):
+                return
+            self.desktop.key("BackSpace")
+        raise AssertionError("the first letter never started a word: no candidate window")
 
     def field_on_screen(self, page, element_id, window_id):
         ox, oy, _ = self.program.view_origin(window_id)

@@ -16,6 +16,7 @@ started; leftovers() finds any that escaped.
 
 import glob
 import os
+import shutil
 import subprocess
 
 from . import util
@@ -102,7 +103,7 @@ class InputMethod:
         self.desktop = desktop
         self.home = home
         self._proc = None
-        self.log_path = os.path.join(home, "%s.log" % self.name)
+        self.workdir = self.log_path = None
 
     def __enter__(self):
         self.start()
@@ -127,6 +128,9 @@ class InputMethod:
     def start(self, timeout=30):
         util.register(self)
         try:
+            # The log stays out of the home, where the program's file dialog would show it.
+            self.workdir = util.make_workdir("quillmoor-im-")
+            self.log_path = os.path.join(self.workdir, "%s.log" % self.name)
             self.configure()
             with open(self.log_path, "wb") as log:
                 self._proc = util.spawn(self.command(), env=self.environment(), stdout=log, stderr=log)
@@ -146,6 +150,9 @@ class InputMethod:
         if self._proc is not None:
             util.stop_session(self._proc, grace=5.0)
             self._proc = None
+        if self.workdir:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+            self.workdir = None
         util.unregister(self)
 
     def log_tail(self):

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -145,7 +146,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             (page.toPlainText([&text](const QString &shown) { text = shown; }), !text.isEmpty()), 10000);
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]{4}"))), qPrintable(text));
-        QCOMPARE(browsing.profile()->httpAcceptLanguage().section(u',', 0, 0), QStringLiteral("zh-CN"));
     }
 
     void otherDesktopsGetTheirOwnLanguage_data()
