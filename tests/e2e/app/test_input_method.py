@@ -91,6 +91,15 @@ class InputMethodTest(unittest.TestCase):
         self.assertFalse([q for q in self.portal.reports("ime", since)
                           if q["type"] == "input" and PINYIN in q["value"] and q["composing"] == "0"],
                          "the keys arrived as letters")
+        # The Ctrl-shortcut rule still holds with the input method on: Ctrl+N is kept from
+        # the page, other Ctrl keys reach it.
+        since = self.portal.now()
+        self.desktop.key("ctrl+n", "ctrl+b")
+
+        def ctrl_keys():
+            return [q["key"].lower() for q in self.portal.reports("ime", since) if q["type"] == "keydown"]
+        util.wait_until(lambda: "b" in ctrl_keys(), 10, "Ctrl+B in the page")
+        self.assertIsNone(util.poll(lambda: "n" in ctrl_keys(), 1), "Ctrl+N reached the page")
 
     def prompt_box(self):
         since = self.portal.now()
