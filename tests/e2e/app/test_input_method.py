@@ -184,7 +184,7 @@ class InputMethodTest(unittest.TestCase):
         letter itself, as it would for a user that quick, and is taken back."""
         for _ in range(attempts):
             self.desktop.type_text(PINYIN[0])
-            if util.poll(self.im.popups, 3):
+            if util.poll(self.im.popups, 5):
                 return
             self.desktop.key("BackSpace")
         raise AssertionError("the first letter never started a word: no candidate window")

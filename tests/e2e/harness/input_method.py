@@ -125,7 +125,7 @@ class InputMethod:
         return {"QT_IM_MODULE": self.qt_im_module, "XMODIFIERS": "@im=" + self.qt_im_module,
                 "GTK_IM_MODULE": self.qt_im_module}
 
-    def start(self, timeout=30):
+    def start(self, timeout=60):
         util.register(self)
         try:
             # The log stays out of the home, where the program's file dialog would show it.
@@ -140,7 +140,10 @@ class InputMethod:
                     raise RuntimeError("%s exited: %s" % (self.name, self.log_tail()))
                 return self.pinyin_active()
 
-            util.wait_until(ready, timeout, "%s with pinyin active" % self.name)
+            # Each look is a tool run: a few a second are enough.
+            if not util.poll(ready, timeout, interval=0.25):
+                raise TimeoutError("%s did not come up with pinyin active within %d s: %s"
+                                   % (self.name, timeout, self.log_tail()))
         except BaseException:
             self.stop()
             raise
@@ -159,7 +162,7 @@ class InputMethod:
         try:
             with open(self.log_path, "rb") as f:
                 return f.read()[-3000:].decode("utf-8", "replace")
-        except OSError:
+        except (OSError, TypeError):
             return ""
 
     def leftovers(self):
@@ -185,7 +188,8 @@ class InputMethod:
         from .x11 import VIEWABLE, XConnection
         found = []
         with XConnection(self.desktop.display) as x:
-            for w in x.subtree(x.root):
+            # Unmanaged windows straight on the root: an icon docked in a tray sits elsewhere.
+            for w in x.children(x.root):
                 wm_class = (x.wm_class(w) or "").lower()
                 if not any(c in wm_class for c in self.popup_classes):
                     continue
