@@ -7,6 +7,7 @@
 #include "MessageWindows.h"
 #include "DesktopNotifyArea.h"
 #include "QtSessionEvents.h"
+#include "QtTranslations.h"
 #include "QtTrayPlatform.h"
 #include "TerminationSignals.h"
 #include "VisualResources.h"
@@ -48,6 +49,8 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
     // The tray icon keeps the program alive while no window is shown.
     QApplication::setQuitOnLastWindowClosed(false);
+    // What is Qt's own (standard buttons, the file dialog) speaks the desktop's language.
+    QtTranslations::Install(qtApplication);
 
     Application application;
     application.SetIcon(VisualResources::MainIcon());

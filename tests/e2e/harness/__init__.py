@@ -10,6 +10,8 @@
   engine's proxy, with its request log.
 - `Quillmoor` (program.py): the built program on a desktop against a portal.
 - with_desktop.py: runs one command on a fresh desktop (how CTest runs GUI tests).
+- input_method.py: fcitx5 or ibus with pinyin active, for a desktop and a home.
+- locales.py: the environment of a desktop language (zh_CN.UTF-8), compiled if missing.
 
 Everything these start is stopped by their context managers, by stop(), and as a last
 resort when the interpreter exits, so a failing or interrupted test leaves nothing behind.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs one command on a fresh scripted desktop and returns its exit code.
 
-    python3 with_desktop.py [--tray] -- command args...
+    python3 with_desktop.py [--tray] [--locale zh_CN.UTF-8] -- command args...
 
 The command gets DISPLAY of a private Xvfb with openbox (and tint2 with a system tray when
 --tray is given), and:
@@ -22,12 +22,14 @@ if __package__ in (None, ""):
 
 from harness import util  # noqa: E402
 from harness.desktop import ScriptedDesktop  # noqa: E402
+from harness.locales import locale_environment  # noqa: E402
 from harness.program import XDG_OPEN_DIR  # noqa: E402
 
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description="Run a command on a scripted desktop.")
     parser.add_argument("--tray", action="store_true", help="start tint2 with a system tray")
+    parser.add_argument("--locale", help="the desktop's language, e.g. zh_CN.UTF-8 (compiled if missing)")
     parser.add_argument("command", nargs=argparse.REMAINDER, help="-- command args...")
     args = parser.parse_args(argv)
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
@@ -40,6 +42,8 @@ def main(argv=None):
         env["QUILLMOOR_TINT2RC"] = desktop.tint2rc
         env.setdefault("QUILLMOOR_XDG_OPEN_LOG", os.path.join(desktop.workdir, "xdg-open.jsonl"))
         env["PATH"] = str(XDG_OPEN_DIR) + os.pathsep + env.get("PATH", "/usr/bin:/bin")
+        if args.locale:
+            env.update(locale_environment(args.locale))
         for name in ("BROWSER", "DEFAULT_BROWSER"):
             env.pop(name, None)
         if os.geteuid() == 0:

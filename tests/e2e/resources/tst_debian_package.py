@@ -123,6 +123,11 @@ class PackageBuild(unittest.TestCase):
         for library in ("libc6", "libqt6widgets6", "libqt6webenginewidgets6"):
             self.assertIn(library, depends)
 
+    def test_recommends_what_a_chinese_desktop_needs(self):
+        recommends = {re.split(r"[\s(]", d.strip())[0] for d in self.field("Recommends").split(",")}
+        # Qt's own texts in the desktop's language, and fcitx5's Qt 6 front end.
+        self.assertLessEqual({"qt6-translations-l10n", "fcitx5-frontend-qt6"}, recommends)
+
     def test_contents(self):
         listing = run(["dpkg-deb", "-c", self.deb])
         entries = {}
