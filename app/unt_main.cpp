@@ -10,6 +10,7 @@
 #include "PopupMenu.h"
 #include "PortalAddresses.h"
 #include "QtApplicationWindow.h"
+#include "TrayPlatform.h"
 #include "VisualResources.h"
 #include "WindowFont.h"
 #include "unt_login.h"
