@@ -29,6 +29,8 @@ icon, from which it comes back or opens the portal in the system's browser.")
 # engine's helper process and a font for the Chinese captions are not linked, so they are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, fonts-wqy-zenhei")
+# In a Wayland session the program runs as an X client of Xwayland (README, "Wayland sessions").
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xwayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

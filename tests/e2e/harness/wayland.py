@@ -14,14 +14,11 @@ Two kinds, the same compositor and Xwayland in both:
         program = Quillmoor(desktop, portal)       # finds WAYLAND_DISPLAY and DISPLAY
         view = desktop.wait_view("Quillmoor")      # where weston shows it, in screen pixels
 
-Two frames of reference:
-- X clients are driven and read through Xwayland as on the X11 desktop (windows(),
-  window_geometry(), click(), key(), is_viewable()...). Xwayland runs rootless: X knows
-  each window's size and where it sits in its frame, not where weston shows the frame, so
-  these coordinates are for input and X requests only.
-- Where a window really is on the screen, and which is in front, come from weston itself:
-  views() reads its scene graph (weston-debug), screenshot() its output (screenshooter).
-Both need weston's debug protocol, so weston runs with --debug.
+Where a window is: X clients are found and read through Xwayland (windows(), is_viewable(),
+window_title()...), but Xwayland runs rootless and does not always know where weston shows
+a window, so every position this desktop reports is weston's, in screen pixels: views()
+reads its scene graph (weston-debug), which also tells which window is in front, and
+screenshot() its output (weston-screenshooter). Both need weston's debug protocol, so weston runs with --debug.
 """
 
 import ctypes
@@ -224,20 +221,23 @@ class WaylandDesktop(ScriptedDesktop):
     def wait_view(self, title, pid=None, timeout=15):
         return util.wait_until(lambda: self.find_view(title, pid), timeout, "weston's view of %r" % title)
 
-    def screen_rect(self, window_id):
+    def screen_rect(self, window_id, views=None):
         """(x, y, width, height) of an X window's client area on the screen, or None while
         weston does not show it: weston's view of its frame, plus where the client sits in
         the frame."""
         with XConnection(self.display) as x:
-            title = x.window_name(window_id)
-            client = x.geometry(window_id)
-            frame = x.geometry(self._frame_of(x, window_id))
+            return self._screen_rect(x, window_id, self.views() if views is None else views)
+
+    def _screen_rect(self, x, window_id, views):
+        title = x.window_name(window_id)
+        client = x.geometry(window_id)
+        frame = x.geometry(self._frame_of(x, window_id))
         if title is None or client is None or frame is None:
             return None
-        view = self.find_view(title)
-        if view is None:
-            return None
-        return view.x + client[0] - frame[0], view.y + client[1] - frame[1], client[2], client[3]
+        for view in views:
+            if view.title == title:
+                return view.x + client[0] - frame[0], view.y + client[1] - frame[1], client[2], client[3]
+        return None
 
     def screenshot(self, path):
         """Saves weston's output as a PNG (weston-screenshooter)."""
@@ -266,18 +266,33 @@ class WaylandDesktop(ScriptedDesktop):
 
     def windows(self):
         """X clients that weston's window manager manages (it keeps no client list): the
-        windows with WM_STATE, geometry in X coordinates (see the module's docstring)."""
+        windows with WM_STATE. Their geometry is where weston shows them on the screen; a
+        hidden window has the place X knows, and one that X has mapped but weston does not
+        show yet is left out (see the module's docstring)."""
         found = []
+        views = self.views()
         with XConnection(self.display) as x:
             for frame in x.children(x.root):
                 for w in [frame] + x.subtree(frame):
                     if not x.cardinals(w, "WM_STATE"):
                         continue
-                    geometry = x.geometry(w)
+                    geometry = self._screen_rect(x, w, views)
+                    if geometry is None:
+                        if x.map_state(w) == VIEWABLE:
+                            continue  # mapped in X, not yet on weston's screen
+                        geometry = x.geometry(w)
                     if geometry is None:
                         continue
                     found.append(Window(w, 0, x.pid(w) or 0, x.wm_class(w) or "", x.window_name(w) or "", *geometry))
         return found
+
+    def window_geometry(self, window_id):
+        """(x, y, width, height) of the window's client area on the screen (as windows()),
+        or None when the window no longer exists."""
+        with XConnection(self.display) as x:
+            if x.geometry(window_id) is None:
+                return None
+            return self._screen_rect(x, window_id, self.views()) or x.geometry(window_id)
 
     def taskbar_windows(self):
         """weston has no task list: the windows it shows (WM_STATE normal and mapped) stand
@@ -304,13 +319,61 @@ class WaylandDesktop(ScriptedDesktop):
         dx, dy = _CLOSE_BUTTON_FROM_TOP_RIGHT
         self.click(x + width + dx, y + dy)
 
+    # -- input ------------------------------------------------------------------------
+    # Xwayland hands XTEST's pointer presses to the X window under its pointer, but Qt reads
+    # only the seat's own pointer there: input goes in as a user's does, through the Xvfb
+    # that weston reads its seat from (its output fills that screen: same coordinates).
+
+    def _seat_input(self, argv):
+        if not self.seat:
+            raise RuntimeError("the headless Wayland desktop has no seat: no pointer, no keyboard")
+        env = dict(self.env(), DISPLAY=self.outer_display)
+        result = subprocess.run([str(a) for a in argv], env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        if result.returncode != 0:
+            raise RuntimeError("%s failed (%d): %s" % (" ".join(map(str, argv)), result.returncode,
+                                                       result.stderr.decode("utf-8", "replace")))
+
+    def _pointer(self, x, y, *then):
+        # The pointer away first: a synchronous move onto the spot where it is waits for ever.
+        self._seat_input(["xdotool", "mousemove", 0, 0, "mousemove", "--sync", x, y] + list(then))
+
+    def move(self, x, y):
+        self._pointer(x, y)
+
+    def click(self, x, y, button=1):
+        self._pointer(x, y, "click", button)
+
+    def double_click(self, x, y, button=1):
+        self._pointer(x, y, "click", "--repeat", 2, "--delay", 80, button)
+
+    def mouse_down(self, x=None, y=None, button=1):
+        if x is None:
+            self._seat_input(["xdotool", "mousedown", button])
+        else:
+            self._pointer(x, y, "mousedown", button)
+
+    def mouse_up(self, x=None, y=None, button=1):
+        if x is None:
+            self._seat_input(["xdotool", "mouseup", button])
+        else:
+            self._pointer(x, y, "mouseup", button)
+
+    def key(self, *combos):
+        self._seat_input(["xdotool", "key", "--delay", 40] + list(combos))
+
+    def type_text(self, text):
+        if any(not (32 <= ord(c) < 127) for c in text):
+            raise ValueError("type_text takes printable ASCII only: %r" % text)
+        self._seat_input(["xdotool", "type", "--delay", 40, "--", text])
+
     def popup_windows(self, pid):
         with XConnection(self.display) as x:
             return [w for w in x.children(x.root) if x.map_state(w) == VIEWABLE and x.pid(w) == pid
                     and not x.cardinals(w, "WM_STATE")]
 
     def column(self, x, y, height):
-        """[(r, g, b), ...] of an X window's pixels from (x, y) (X coordinates) downwards,
+        """[(r, g, b), ...] of an X window's pixels from (x, y) (screen coordinates) downwards,
         read from the window that is there: rootless Xwayland has no picture of the root."""
         for w in self.windows():
             if w.x <= x < w.x + w.width and w.y <= y < w.y + w.height and self.is_viewable(w.id):
