@@ -3,6 +3,7 @@
 #include "NotifyArea.h"
 
 #include <QHash>
+#include <QMenu>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -11,7 +12,6 @@
 #include <optional>
 
 class MessageWindows;
-class QMenu;
 class StatusNotifierItem;
 class StatusNotifierWatch;
 

@@ -40,6 +40,8 @@ SniImageList SniImagesOf(const QIcon &icon)
 
 void RegisterSniTypes()
 {
+    // Property types name the list by this name; Qt D-Bus looks it up by name.
+    qRegisterMetaType<SniImageList>("SniImageList");
     qDBusRegisterMetaType<SniImage>();
     qDBusRegisterMetaType<SniImageList>();
     qDBusRegisterMetaType<SniToolTip>();

@@ -14,7 +14,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 from harness import DemoPortal, ProgramTestCase, Quillmoor, ScriptedDesktop, util  # noqa: E402
-from tray_cases import EXIT, TIP, VISIT, SniItemCases, TrayLifeCases  # noqa: E402
+from tray_cases import EXIT, VISIT, SniItemCases, TrayLifeCases  # noqa: E402
 from webviews import hide_to_tray, our_tray_icons, popup_menus, wait_menu  # noqa: E402
 
 # "Answers at once": a host waits for the answer before it does anything else.

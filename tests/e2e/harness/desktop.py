@@ -348,11 +348,12 @@ class ScriptedDesktop:
         return self.tray.wait_icon(pid, timeout, name)
 
     def popup_windows(self, pid):
-        """Unmanaged windows of process pid on the screen: its menus and tooltips. A viewable
-        child of the root that the process owns is one (managed ones sit in frames of the
-        window manager's)."""
+        """Unmanaged windows of process pid on the screen but its tooltips: its menus. A
+        viewable child of the root that the process owns is one (managed ones sit in frames of
+        the window manager's). A tooltip comes and goes with the pointer, so it never counts."""
         with XConnection(self.display) as x:
-            return [w for w in x.children(x.root) if x.map_state(w) == VIEWABLE and x.pid(w) == pid]
+            return [w for w in x.children(x.root) if x.map_state(w) == VIEWABLE and x.pid(w) == pid
+                    and "_NET_WM_WINDOW_TYPE_TOOLTIP" not in x.atom_list(w, "_NET_WM_WINDOW_TYPE")]
 
     # -- tools --------------------------------------------------------------------------
 

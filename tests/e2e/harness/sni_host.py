@@ -22,7 +22,6 @@ a registration and after every New* signal), item-signal, host-registered, ...
 
 import json
 import os
-import queue
 import shutil
 import signal
 import subprocess

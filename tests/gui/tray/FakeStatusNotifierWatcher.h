@@ -14,34 +14,14 @@
 #include <QStringList>
 #include <QThread>
 
-class FakeStatusNotifierWatcher : public QObject, protected QDBusContext {
+// The watcher's D-Bus face; lives on the watcher's thread.
+class FakeWatcherService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
     Q_PROPERTY(bool IsStatusNotifierHostRegistered READ IsStatusNotifierHostRegistered)
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ RegisteredStatusNotifierItems)
     Q_PROPERTY(int ProtocolVersion READ ProtocolVersion)
 public:
-    explicit FakeStatusNotifierWatcher(const QString &busAddress)
-        : m_connection(QDBusConnection::connectToBus(busAddress, QStringLiteral("fake-watcher")))
-    {
-        m_thread.start();
-        moveToThread(&m_thread);
-        m_connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
-                                    QDBusConnection::ExportAllContents);
-    }
-    ~FakeStatusNotifierWatcher() override
-    {
-        m_connection.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
-        m_thread.quit();
-        m_thread.wait();
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-watcher"));
-    }
-
-    // Takes or gives up the watcher's name, as a tray host starting or ending.
-    bool start() { return m_connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")); }
-    bool stop() { return m_connection.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher")); }
-
-    // Answers the next n registrations with an error.
     void refuseNext(int n)
     {
         QMutexLocker lock(&m_mutex);
@@ -89,10 +69,47 @@ signals:
     void StatusNotifierHostUnregistered();
 
 private:
-    QDBusConnection m_connection;
-    QThread m_thread;
     mutable QMutex m_mutex;
     int m_refusals = 0;
     QStringList m_attempts;
     QStringList m_items;
+};
+
+class FakeStatusNotifierWatcher {
+public:
+    explicit FakeStatusNotifierWatcher(const QString &busAddress)
+        : m_connection(QDBusConnection::connectToBus(busAddress, QStringLiteral("fake-watcher")))
+    {
+        // Registered first: Qt gives the object helpers of its own, which move with it.
+        m_connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), m_service,
+                                    QDBusConnection::ExportAllContents);
+        m_thread.start();
+        m_service->moveToThread(&m_thread);
+    }
+    ~FakeStatusNotifierWatcher()
+    {
+        // Ended on its own thread, where Qt D-Bus expects it.
+        QMetaObject::invokeMethod(m_service, [service = m_service] { delete service; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+        m_connection = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-watcher"));
+    }
+    FakeStatusNotifierWatcher(const FakeStatusNotifierWatcher &) = delete;
+    FakeStatusNotifierWatcher &operator=(const FakeStatusNotifierWatcher &) = delete;
+
+    // Takes or gives up the watcher's name, as a tray host starting or ending.
+    bool start() { return m_connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")); }
+    bool stop() { return m_connection.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher")); }
+
+    // Answers the next n registrations with an error.
+    void refuseNext(int n) { m_service->refuseNext(n); }
+    QStringList attempts() const { return m_service->attempts(); }
+    void clearAttempts() { m_service->clearAttempts(); }
+    QStringList RegisteredStatusNotifierItems() const { return m_service->RegisteredStatusNotifierItems(); }
+
+private:
+    QDBusConnection m_connection;
+    QThread m_thread;
+    FakeWatcherService *m_service = new FakeWatcherService;
 };

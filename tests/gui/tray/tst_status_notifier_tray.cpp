@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
@@ -27,7 +28,10 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 #include <memory>
 
@@ -237,10 +241,18 @@ private slots:
     {
         const QPoint there(220, 160);
         QCursor::setPos(600, 400);
+        // The menu stays open until the host has its answer (or a second has passed): an answer
+        // that waited for the menu to close would take that second.
+        std::atomic<qint64> answeredAfter = -1;
         QPoint shownAt;
+        QElapsedTimer openFor;
         QTimer closer;
         connect(&closer, &QTimer::timeout, menu.get(), [&] {
-            if (menu->isVisible()) {
+            if (!menu->isVisible())
+                return;
+            if (!openFor.isValid())
+                openFor.start();
+            if (answeredAfter >= 0 || openFor.elapsed() > 1000) {
                 shownAt = menu->pos();
                 menu->close();
             }
@@ -249,18 +261,23 @@ private slots:
 
         QDBusMessage message = QDBusMessage::createMethodCall(service(), "/StatusNotifierItem", ItemInterface, "ContextMenu");
         message << there.x() << there.y();
-        QElapsedTimer clock;
-        clock.start();
-        qint64 answeredAfter = -1;
-        auto *pending = new QDBusPendingCallWatcher(host.asyncCall(message), this);
-        connect(pending, &QDBusPendingCallWatcher::finished, this, [&] { answeredAfter = clock.elapsed(); });
+        // The host waits on a thread of its own, so that the time measured is the item's
+        // alone, not this thread's work on the menu that follows.
+        std::atomic<bool> answerIsError = false;
+        std::unique_ptr<QThread> waiter(QThread::create([&] {
+            QElapsedTimer clock;
+            clock.start();
+            const QDBusMessage reply = host.call(message, QDBus::Block, Timeout);
+            answerIsError = reply.type() != QDBusMessage::ReplyMessage;
+            answeredAfter = clock.elapsed();
+        }));
+        waiter->start();
         QTRY_VERIFY_WITH_TIMEOUT(log.contains("RButtonUp"), Timeout);
-        QVERIFY(answeredAfter >= 0);
+        QVERIFY(waiter->wait(Timeout));
+        QVERIFY(!answerIsError);
         QVERIFY2(answeredAfter < 100, qPrintable(QString::number(answeredAfter)));
-        QVERIFY(!pending->isError());
         QCOMPARE(log.mid(0, 2), (QStringList{"RButtonDown", "RButtonUp"}));
         QVERIFY2((shownAt - there).manhattanLength() <= 4, qPrintable(QString("%1,%2").arg(shownAt.x()).arg(shownAt.y())));
-        delete pending;
     }
 
     void changesReachTheHost()

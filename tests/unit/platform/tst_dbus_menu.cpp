@@ -81,7 +81,8 @@ private slots:
         DBusMenuModel model(&menu);
 
         QCOMPARE(describe(*model.layout(0, -1, {})),
-                 (QStringList{"hidden enabled=1 hidden", "check enabled=1 checkmark=1", "radio enabled=1 radio=0",
+                 // Qt counts a hidden action as disabled too.
+                 (QStringList{"hidden enabled=0 hidden", "check enabled=1 checkmark=1", "radio enabled=1 radio=0",
                               "more enabled=1 submenu(inner enabled=1)"}));
         // Depth 1 stops above the submenu's items; depth 0 gives the parent alone.
         const DBusMenuLayoutItem shallow = *model.layout(0, 1, {});
