@@ -5,6 +5,7 @@
 #include "BrowserProfile.h"
 #include "Downloads.h"
 #include "MessageWindows.h"
+#include "PlatformChoice.h"
 #include "DesktopNotifyArea.h"
 #include "QtSessionEvents.h"
 #include "QtTranslations.h"
@@ -44,7 +45,9 @@ int main(int argc, char *argv[])
     // keeps the engine's GL compositor (and its memory) out of a program that mostly waits in
     // the tray. Must be chosen before the application object exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QtPlatformChoice platformChoice(ChooseQtPlatform(SessionEnvironment::Current()));
     QApplication qtApplication(argc, argv);
+    platformChoice.Release();
     QApplication::setApplicationName(QStringLiteral("quillmoor"));
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
     // The tray icon keeps the program alive while no window is shown.

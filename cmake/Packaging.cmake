@@ -34,9 +34,11 @@ icon, from which it comes back or opens the portal in the system's browser.")
 # engine's helper process and a font for the Chinese captions are not linked, so they are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, fonts-wqy-zenhei")
-# Qt's own texts in the desktop's language, and the Qt 6 side of fcitx5 (ibus's is part of Qt):
-# without them the program runs, with English standard buttons and no fcitx5 input.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fcitx5-frontend-qt6")
+# Qt's own texts in the desktop's language, the Qt 6 side of fcitx5 (ibus's is part of Qt), and
+# Xwayland, through which the program runs in a Wayland session (README, "Wayland sessions"):
+# without them the program runs, with English standard buttons, no fcitx5 input, and Qt's
+# native Wayland platform or none in a Wayland session.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fcitx5-frontend-qt6, xwayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # /usr/share/doc/quillmoor: the copyright file, and the changelog compressed as Debian wants

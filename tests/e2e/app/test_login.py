@@ -20,12 +20,16 @@ SESSION_COOKIE = "ZVSESSION"
 
 
 class LoginTest(unittest.TestCase):
+    def make_desktop(self):
+        """The desktop the tests run on; a class for another desktop replaces this."""
+        return ScriptedDesktop(tray=True)
+
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="quillmoor-login-home-")
         self.addCleanup(shutil.rmtree, self.home, True)
 
     def test_login_in_the_dialog_holds_for_the_main_window_and_after_a_restart(self):
-        with ScriptedDesktop(tray=True) as desktop, DemoPortal() as portal:
+        with self.make_desktop() as desktop, DemoPortal() as portal:
             with Quillmoor(desktop, portal, home=self.home) as program:
                 window = program.wait_main_window()
                 portal.wait_loaded("home", timeout=60)
@@ -78,7 +82,7 @@ class LoginTest(unittest.TestCase):
         return "session cookies on disk: %r" % rows
 
     def test_each_opening_is_a_new_dialog_on_the_login_page_and_escape_keeps_it(self):
-        with ScriptedDesktop(tray=True) as desktop, DemoPortal() as portal:
+        with self.make_desktop() as desktop, DemoPortal() as portal:
             with Quillmoor(desktop, portal, home=self.home) as program:
                 window = program.wait_main_window()
                 portal.wait_loaded("home", timeout=60)

@@ -23,8 +23,13 @@ class ProgramTestCase(unittest.TestCase):
     first_page = "home"
 
     @classmethod
+    def make_desktop(cls):
+        """The desktop the class runs on; a class for another desktop replaces this."""
+        return ScriptedDesktop(tray=cls.tray)
+
+    @classmethod
     def setUpClass(cls):
-        cls.desktop = ScriptedDesktop(tray=cls.tray).start()
+        cls.desktop = cls.make_desktop().start()
         cls.portal = cls.program = None
         try:
             cls.portal = DemoPortal().start()
