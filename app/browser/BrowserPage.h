@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageDialogGuard.h"
+
 #include <QWebEnginePage>
 
 class QWebEngineNewWindowRequest;
@@ -10,12 +12,20 @@ class BrowserPage : public QWebEnginePage {
 public:
     BrowserPage(QWebEngineProfile *profile, QObject *parent);
 
-    // Whether a new-window request may go to the system's browser: only http and https
-    // addresses, and only when the user asked for it (a click or a key), so a page can neither
-    // make the desktop open local files or other handlers nor flood the browser with windows.
+    // Whether an address may go to the desktop: a web address (http, https) or a mail address,
+    // and only when the user asked for it (a click or a key), so a page can neither make the
+    // desktop open local files or other handlers nor flood it with windows.
     static bool MayHandOver(const QUrl &address, bool userInitiated);
 
+    // A press of a mouse button or a key in the page: what lets one address go to the
+    // desktop. Each action hands over at most one.
+    void NoteUserAction();
+
+    // Shows the error page in place of a page whose process died.
+    void ShowProcessGone(const QUrl &address);
+
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     // Script errors and console output never reach the user or our output.
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceID) override;
@@ -26,5 +36,13 @@ protected:
 
 private:
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);
+    void onAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator, bool forProxy);
+    void onRenderProcessTerminated(RenderProcessTerminationStatus status);
+    void handOver(const QUrl &address, bool userInitiated);
+    bool takeUserAction();
     QWidget *dialogParent() const;
+
+    PageDialogGuard m_dialogs;
+    quint64 m_userActions = 0;
+    quint64 m_userActionsUsed = 0;
 };
