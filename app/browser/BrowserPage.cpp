@@ -106,43 +106,46 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const 
 {
 }
 
-void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+template <typename ShowBox>
+bool BrowserPage::guardedBox(ShowBox show)
 {
+    if (m_boxOpen)
+        return false;
     const PageDialogGuard::Showing showing = m_dialogs.Next();
     if (showing == PageDialogGuard::Showing::AnswerCancelled)
-        return;
+        return false;
     bool optedOut = false;
-    PageDialogs::Alert(dialogParent(), securityOrigin, msg,
-                       showing == PageDialogGuard::Showing::ShowWithOptOut ? &optedOut : nullptr);
+    m_boxOpen = true;
+    show(showing == PageDialogGuard::Showing::ShowWithOptOut ? &optedOut : nullptr);
+    m_boxOpen = false;
     m_dialogs.ShownAnswer(optedOut);
+    return true;
+}
+
+void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    guardedBox([&](bool *optOut) { PageDialogs::Alert(dialogParent(), securityOrigin, msg, optOut); });
 }
 
 bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
     const bool leavePage = msg == engineLeavePageQuestion();
-    const PageDialogGuard::Showing showing = m_dialogs.Next();
-    if (showing == PageDialogGuard::Showing::AnswerCancelled) {
-        // A page whose boxes were stopped must not keep the user from leaving it.
-        return leavePage;
-    }
-    bool optedOut = false;
-    bool *offer = showing == PageDialogGuard::Showing::ShowWithOptOut ? &optedOut : nullptr;
-    const bool answer = leavePage ? PageDialogs::LeavePage(dialogParent(), securityOrigin, offer)
-                                  : PageDialogs::Confirm(dialogParent(), securityOrigin, msg, offer);
-    m_dialogs.ShownAnswer(optedOut);
+    // A page whose boxes are not shown must not keep the user from leaving it.
+    bool answer = leavePage;
+    guardedBox([&](bool *optOut) {
+        answer = leavePage ? PageDialogs::LeavePage(dialogParent(), securityOrigin, optOut)
+                           : PageDialogs::Confirm(dialogParent(), securityOrigin, msg, optOut);
+    });
     return answer;
 }
 
 bool BrowserPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                                    QString *result)
 {
-    const PageDialogGuard::Showing showing = m_dialogs.Next();
-    if (showing == PageDialogGuard::Showing::AnswerCancelled)
-        return false;
-    bool optedOut = false;
-    const bool answer = PageDialogs::Prompt(dialogParent(), securityOrigin, msg, defaultValue, result,
-                                            showing == PageDialogGuard::Showing::ShowWithOptOut ? &optedOut : nullptr);
-    m_dialogs.ShownAnswer(optedOut);
+    bool answer = false;
+    guardedBox([&](bool *optOut) {
+        answer = PageDialogs::Prompt(dialogParent(), securityOrigin, msg, defaultValue, result, optOut);
+    });
     return answer;
 }
 
@@ -150,20 +153,12 @@ void BrowserPage::onAuthenticationRequired(const QUrl &url, QAuthenticator *auth
 {
     const QString realm = QStringLiteral("%1|%2|%3").arg(forProxy ? QStringLiteral("proxy") : QStringLiteral("server"),
                                                          url.host(), authenticator->realm());
-    if (m_dialogs.RealmCancelled(realm)) {
-        *authenticator = QAuthenticator();
-        return;
-    }
-    const PageDialogGuard::Showing showing = m_dialogs.Next();
-    if (showing == PageDialogGuard::Showing::AnswerCancelled) {
-        *authenticator = QAuthenticator();
-        return;
-    }
-    bool optedOut = false;
-    const bool given = PageDialogs::AskCredentials(
-        dialogParent(), url, authenticator, forProxy,
-        showing == PageDialogGuard::Showing::ShowWithOptOut ? &optedOut : nullptr);
-    m_dialogs.ShownAnswer(optedOut);
-    if (!given)
+    bool given = false;
+    const bool shown = !m_dialogs.RealmCancelled(realm) && guardedBox([&](bool *optOut) {
+        given = PageDialogs::AskCredentials(dialogParent(), url, authenticator, forProxy, optOut);
+    });
+    if (!shown)
+        *authenticator = QAuthenticator();  // no credentials are coming
+    else if (!given)
         m_dialogs.CancelRealm(realm);
 }

@@ -40,9 +40,15 @@ private:
     void onRenderProcessTerminated(RenderProcessTerminationStatus status);
     void handOver(const QUrl &address, bool userInitiated);
     bool takeUserAction();
+    // Shows a box of the page through the guard: false when it was answered unseen.
+    template <typename ShowBox>
+    bool guardedBox(ShowBox show);
     QWidget *dialogParent() const;
 
     PageDialogGuard m_dialogs;
+    // One box of the page at a time: a request that comes while one is open (a resource
+    // fetched again meanwhile) is answered as cancelled.
+    bool m_boxOpen = false;
     quint64 m_userActions = 0;
     quint64 m_userActionsUsed = 0;
 };

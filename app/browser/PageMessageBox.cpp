@@ -34,14 +34,22 @@ PageMessageBox::PageMessageBox(Kind kind, const QString &originLine, const QStri
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     ui->icon->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(iconSize, iconSize));
 
+    QPushButton *main = nullptr;
     if (kind == Kind::LeavePage) {
         ui->buttons->addButton(QStringLiteral("离开此页"), QDialogButtonBox::AcceptRole);
-        ui->buttons->addButton(QStringLiteral("留在此页"), QDialogButtonBox::RejectRole)->setDefault(true);
+        main = ui->buttons->addButton(QStringLiteral("留在此页"), QDialogButtonBox::RejectRole);
     } else {
-        ui->buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+        main = ui->buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
         if (kind != Kind::Alert)
             ui->buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     }
+    main->setDefault(true);
+    // The keyboard starts on the answer, never on the opt-out: a key meant for the box must
+    // not silence the page.
+    if (kind == Kind::Prompt)
+        ui->answer->setFocus();
+    else
+        main->setFocus();
 }
 
 PageMessageBox::~PageMessageBox() = default;
