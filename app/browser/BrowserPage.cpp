@@ -74,8 +74,13 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
 {
     const bool byProgram =
         type == NavigationTypeTyped || type == NavigationTypeReload || type == NavigationTypeBackForward;
-    if (MayNavigate(url, byProgram, isMainFrame))
+    if (MayNavigate(url, byProgram, isMainFrame)) {
+        // A press that led the page to another web page is spent: a redirect or a script that
+        // follows it cannot hand an address to the desktop on its strength.
+        if (isMainFrame && (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted))
+            takeUserAction();
         return true;
+    }
     // Refused, and the engine opens nothing by itself for a refused address. It asks about an
     // address of another handler only when the page had a user's press; a mail link clicked
     // by the user is the one such address handed on, through the same road as new windows.

@@ -18,9 +18,13 @@ CredentialsDialog::CredentialsDialog(const QString &who, const QString &realm, Q
 
 CredentialsDialog::~CredentialsDialog() = default;
 
-void CredentialsDialog::OfferOptOut() { ui->optOut->setVisible(true); }
+void CredentialsDialog::OfferOptOut()
+{
+    m_optOutOffered = true;
+    ui->optOut->setVisible(true);
+}
 
-bool CredentialsDialog::OptedOut() const { return ui->optOut->isVisible() && ui->optOut->isChecked(); }
+bool CredentialsDialog::OptedOut() const { return m_optOutOffered && ui->optOut->isChecked(); }
 
 QString CredentialsDialog::UserName() const { return ui->userName->text(); }
 

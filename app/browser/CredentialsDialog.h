@@ -28,4 +28,5 @@ public:
 
 private:
     std::unique_ptr<Ui::CredentialsDialog> ui;
+    bool m_optOutOffered = false;
 };

@@ -54,9 +54,13 @@ PageMessageBox::PageMessageBox(Kind kind, const QString &originLine, const QStri
 
 PageMessageBox::~PageMessageBox() = default;
 
-void PageMessageBox::OfferOptOut() { ui->optOut->setVisible(true); }
+void PageMessageBox::OfferOptOut()
+{
+    m_optOutOffered = true;
+    ui->optOut->setVisible(true);
+}
 
-bool PageMessageBox::OptedOut() const { return ui->optOut->isVisible() && ui->optOut->isChecked(); }
+bool PageMessageBox::OptedOut() const { return m_optOutOffered && ui->optOut->isChecked(); }
 
 void PageMessageBox::SetAnswer(const QString &text) { ui->answer->setText(text); }
 

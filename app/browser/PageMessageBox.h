@@ -37,4 +37,5 @@ private:
     void fitToScreen();
 
     std::unique_ptr<Ui::PageMessageBox> ui;
+    bool m_optOutOffered = false;
 };

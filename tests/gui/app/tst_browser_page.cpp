@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
@@ -287,19 +288,45 @@ private slots:
 
     // The dialog rule applies to a dialog in front of the main window also when the dialog has
     // no owner: the engine's and Qt's own boxes may come without one.
+    void ownerlessDialogInFrontOfTheMainWindowIsAdjusted_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<QString>("shownCaption");
+        QTest::newRow("engine caption emptied") << "Microsoft Internet Explorer" << true << "";
+        QTest::newRow("script dismissed") << "Script Problem" << false << "";
+        QTest::newRow("error closed") << "An eRRor happened" << false << "";
+    }
+
     void ownerlessDialogInFrontOfTheMainWindowIsAdjusted()
     {
+        QFETCH(QString, caption);
+        QFETCH(bool, stays);
+        QFETCH(QString, shownCaption);
+        const QIcon applicationIcon(QPixmap(16, 16));
+        qApp->removeEventFilter(m_filter.get());
+        m_filter = std::make_unique<BrowserHostFilter>(m_window.get(), applicationIcon);
+        qApp->installEventFilter(m_filter.get());
         m_window->activateWindow();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), m_window.get(), 5000);
         QDialog ownerless;
-        ownerless.setWindowTitle(QStringLiteral("Script Problem"));
-        bool stillShown = true;
+        ownerless.setWindowTitle(caption);
+        // Still shown after a while only if the rule left it: a dismissed one ends exec first.
+        bool stillShown = false;
+        QString captionWhileShown;
+        qint64 iconKey = 0;
         QTimer::singleShot(500, &ownerless, [&] {
             stillShown = ownerless.isVisible();
+            captionWhileShown = ownerless.windowTitle();
+            iconKey = ownerless.windowIcon().cacheKey();
             ownerless.accept();
         });
         ownerless.exec();
-        QVERIFY(!stillShown);
+        QCOMPARE(stillShown, stays);
+        if (stays) {
+            QCOMPARE(captionWhileShown, shownCaption);
+            QCOMPARE(iconKey, applicationIcon.cacheKey());
+        }
     }
 };
 
