@@ -55,6 +55,18 @@ bool BrowserPage::takeUserAction()
     return true;
 }
 
+bool BrowserPage::MayOfferSave() const
+{
+    return !m_saveAnswered || m_userActions != m_saveAnsweredAtAction || m_programLoads != m_saveAnsweredAtLoad;
+}
+
+void BrowserPage::NoteSaveAnswered()
+{
+    m_saveAnswered = true;
+    m_saveAnsweredAtAction = m_userActions;
+    m_saveAnsweredAtLoad = m_programLoads;
+}
+
 void BrowserPage::handOver(const QUrl &address, bool userInitiated)
 {
     // The engine's word that the user asked is not enough: a page keeps that word for seconds
@@ -74,6 +86,8 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
 {
     const bool byProgram =
         type == NavigationTypeTyped || type == NavigationTypeReload || type == NavigationTypeBackForward;
+    if (isMainFrame && type == NavigationTypeTyped)
+        ++m_programLoads;
     if (MayNavigate(url, byProgram, isMainFrame)) {
         // A press that led the page to another web page is spent: a redirect or a script that
         // follows it cannot hand an address to the desktop on its strength.

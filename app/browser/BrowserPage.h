@@ -21,6 +21,14 @@ public:
     // desktop. Each action hands over at most one.
     void NoteUserAction();
 
+    // Whether a download of this page may ask where to save. After a save dialog of the page
+    // was answered, the page's next download needs a new press in the page or a new command
+    // of the program: the engine holds back the downloads a page starts while a dialog is
+    // open and hands them all over when it closes, and a page with many of them would
+    // otherwise keep the user answering dialogs.
+    bool MayOfferSave() const;
+    void NoteSaveAnswered();
+
     // Shows the error page in place of a page whose process died.
     void ShowProcessGone(const QUrl &address);
 
@@ -51,4 +59,10 @@ private:
     bool m_boxOpen = false;
     quint64 m_userActions = 0;
     quint64 m_userActionsUsed = 0;
+    // Loads the program itself started (its commands), and where both counts stood when a
+    // save dialog of the page was last answered.
+    quint64 m_programLoads = 0;
+    bool m_saveAnswered = false;
+    quint64 m_saveAnsweredAtAction = 0;
+    quint64 m_saveAnsweredAtLoad = 0;
 };

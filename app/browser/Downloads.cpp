@@ -1,5 +1,6 @@
 #include "Downloads.h"
 
+#include "BrowserPage.h"
 #include "DownloadName.h"
 #include "DownloadProgress.h"
 
@@ -36,7 +37,8 @@ QString Downloads::SuggestedPath(const QString &serverName) const
 
 void Downloads::onDownloadRequested(QWebEngineDownloadRequest *download)
 {
-    if (m_asking) {
+    QPointer<BrowserPage> page = qobject_cast<BrowserPage *>(download->page());
+    if (m_asking || (page && !page->MayOfferSave())) {
         download->cancel();
         return;
     }
@@ -51,6 +53,8 @@ void Downloads::onDownloadRequested(QWebEngineDownloadRequest *download)
     m_asking = true;
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().value(0).isEmpty();
     m_asking = false;
+    if (page)
+        page->NoteSaveAnswered();
     if (!request)
         return;
     if (!chosen) {

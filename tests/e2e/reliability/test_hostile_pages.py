@@ -2,9 +2,9 @@
 """The view against a failing engine and hostile pages: the page process killed under a
 shown page, pages that open windows or throw errors in a loop, new windows and the page's own
 navigations to other handlers of the desktop, downloads that name where they go, boxes in a
-loop, a very large page, and servers that never answer or drop the connection. One program
-runs through most of them; after each, a toolbar command must still load its page. The box
-loops, which end the program, have a program each."""
+a very large page, and servers that never answer or drop the connection. One program runs
+through all of them; after each, a toolbar command must still load its page. (Boxes in a loop,
+which end the program, are in test_page_box_loops.py.)"""
 
 import os
 import shutil
@@ -16,7 +16,7 @@ from urllib.parse import urlencode
 import reliability as R
 from harness import DemoPortal, Quillmoor, ScriptedDesktop, util
 from harness.portal import banner_colour
-from webviews import PAGE_BOX_TITLE, hide_to_tray, press_button, wait_menu
+from webviews import PAGE_BOX_TITLE, hide_to_tray, press_button
 
 # The engine's error page: no portal banner, and its blue "Reload" button.
 ERROR_PAGE_BUTTON = (0x1A, 0x73, 0xE8)
@@ -32,20 +32,6 @@ LOGIN_PROMPT_TITLE = "需要登录"
 ATTACHMENT = b"Zorvani attachment\r\n"
 # The page's own addresses of other handlers (tests/fixtures/demo_portal.py OTHER_HANDLERS).
 MAIL_ADDRESS = "mailto:sales@zorvani.com"
-
-
-def shown_windows(program, title):
-    """The program's windows with this title that are on the screen."""
-    return [w for w in program.windows() if w.title == title and program.desktop.is_viewable(w.id)]
-
-
-def wait_new_window(program, title, seen=(), timeout=20):
-    """Waits for a window of the program with this title that is not one of `seen` (ids), and
-    for it to have the keyboard; returns it."""
-    window = util.wait_until(lambda: next((w for w in shown_windows(program, title) if w.id not in seen), None),
-                             timeout, "a new window %r" % title)
-    util.wait_until(lambda: program.desktop.active_window() == window.id, 10, "window %r to be active" % title)
-    return window
 
 
 def colour_top(desktop, window_id, colour, x_offset):
@@ -207,7 +193,7 @@ class HostilePagesTest(unittest.TestCase):
                         os.remove(os.path.join(downloads, entry))
                 before = set(os.listdir(self.program.home))
                 self.open_hostile("/test/attachment?" + urlencode({"name": name}))
-                dialog = wait_new_window(self.program, SAVE_TITLE)
+                dialog = R.wait_new_window(self.program, SAVE_TITLE)
                 # The user takes what the dialog offers.
                 self.desktop.key("Return")
                 saved = util.wait_until(lambda: os.path.isdir(downloads) and [
@@ -223,28 +209,29 @@ class HostilePagesTest(unittest.TestCase):
                 # directory).
                 self.assertLessEqual(set(os.listdir(self.program.home)) - before, {"Downloads"})
                 R.report("download %r saved as %r" % (name, saved[0]))
-                util.wait_until(lambda: dialog.id not in [w.id for w in shown_windows(self.program, SAVE_TITLE)],
+                util.wait_until(lambda: dialog.id not in [w.id for w in R.shown_windows(self.program, SAVE_TITLE)],
                                 10, "the save dialog to close")
-                for progress in shown_windows(self.program, PROGRESS_TITLE):
+                for progress in R.shown_windows(self.program, PROGRESS_TITLE):
                     R.close_and_wait_gone(self.program, progress.id)
 
     def test_attachments_in_many_frames_give_one_save_dialog(self):
         since = self.open_hostile("/test/attachment-frames?n=15")
+        dialog = R.wait_new_window(self.program, SAVE_TITLE)
+        self.desktop.key("Escape")
+        util.wait_until(lambda: dialog.id not in [w.id for w in R.shown_windows(self.program, SAVE_TITLE)], 10,
+                        "the save dialog to close")
+        # The engine holds the other frames back while the dialog is open; they come now, and
+        # ask nothing.
         util.wait_until(lambda: len(self.portal.find("/test/attachment?", since)) >= 15, 30,
                         "the 15 attachments requested")
-        dialog = wait_new_window(self.program, SAVE_TITLE)
         R.settle(2)
-        self.assertEqual([w.id for w in shown_windows(self.program, SAVE_TITLE)], [dialog.id])
-        self.desktop.key("Escape")
-        util.wait_until(lambda: not shown_windows(self.program, SAVE_TITLE), 10, "the save dialog to close")
-        R.settle(2)
-        self.assertEqual(shown_windows(self.program, SAVE_TITLE), [])
+        self.assertEqual(R.shown_windows(self.program, SAVE_TITLE), [])
         self.assert_nothing_escaped()
         self.assert_next_command_works()
 
     def test_a_very_long_box_fits_on_the_screen(self):
         since = self.open_hostile("/test/long-alert")
-        box = wait_new_window(self.program, PAGE_BOX_TITLE)
+        box = R.wait_new_window(self.program, PAGE_BOX_TITLE)
         x, y, width, height = self.desktop.window_geometry(box.id)
         R.report("a box with a very long text: %dx%d at %d,%d" % (width, height, x, y))
         self.assertTrue(x >= 0 and y >= 0 and x + width <= self.desktop.width and y + height <= self.desktop.height,
@@ -255,14 +242,14 @@ class HostilePagesTest(unittest.TestCase):
 
     def test_a_cancelled_log_in_prompt_is_not_asked_again_for_its_realm(self):
         since = self.open_hostile("/test/auth-loop?realm=same")
-        wait_new_window(self.program, LOGIN_PROMPT_TITLE)
+        R.wait_new_window(self.program, LOGIN_PROMPT_TITLE)
         self.desktop.key("Escape")
-        util.wait_until(lambda: not shown_windows(self.program, LOGIN_PROMPT_TITLE), 10, "the prompt to close")
+        util.wait_until(lambda: not R.shown_windows(self.program, LOGIN_PROMPT_TITLE), 10, "the prompt to close")
         cancelled = self.portal.now()
         # The page goes on asking for the resource; the prompt stays away.
         util.wait_until(lambda: len(self.portal.find("/test/auth-resource", cancelled)) >= 3, 20,
                         "three more requests for the resource")
-        self.assertEqual(shown_windows(self.program, LOGIN_PROMPT_TITLE), [])
+        self.assertEqual(R.shown_windows(self.program, LOGIN_PROMPT_TITLE), [])
         self.assertTrue(self.portal.find("/test/auth-resource", since))
         self.assert_next_command_works()
 
@@ -344,77 +331,6 @@ class HostilePagesTest(unittest.TestCase):
         R.settle(1)
         self.program.wait_page_shown("qg")
 
-
-class BoxLoopTest(unittest.TestCase):
-    """A page that shows box after box: the tray icon's menu works meanwhile and ends the
-    program, and the box's opt-out stops the loop. Each test ends its program."""
-
-    def setUp(self):
-        self.desktop = ScriptedDesktop(tray=True).start()
-        self.addCleanup(self.desktop.stop)
-        self.portal = DemoPortal().start()
-        self.addCleanup(self.portal.stop)
-        self.program = Quillmoor(self.desktop, self.portal).start()
-        self.addCleanup(self.program.stop)
-        self.window = self.program.wait_main_window()
-        self.portal.wait_loaded("home", timeout=60)
-        R.tray_icon_with_tip(self.desktop, self.program.pid)
-
-    def open_loop(self, page):
-        self.portal.route(HOSTILE_AT, page)
-        since = self.portal.now()
-        R.park_pointer(self.desktop)
-        press_button(self.desktop, self.window, "企业网店")
-        self.portal.wait_for(HOSTILE_AT, timeout=20, since=since)
-
-    def exit_from_tray_menu(self):
-        menu = R.open_tray_menu(self.program)
-        self.assertTrue(menu)
-        self.desktop.key("Up", "Return")  # the last item: 退出程序
-        R.wait_ended_cleanly(self, self.program)
-
-    def tray_exit_while_a_box_is_open(self, page, title):
-        self.open_loop(page)
-        wait_new_window(self.program, title)
-        self.exit_from_tray_menu()
-
-    def opt_out_stops_the_loop(self, page, title, to_opt_out, answer):
-        """to_opt_out: keys from where the box starts to its opt-out; answer: the key that
-        answers the box."""
-        self.open_loop(page)
-        first = wait_new_window(self.program, title)
-        # The tray menu opens over the box, and goes again.
-        self.assertTrue(R.open_tray_menu(self.program))
-        self.desktop.key("Escape")
-        self.desktop.activate_window(first.id)
-        util.wait_until(lambda: self.desktop.active_window() == first.id, 10, "the box back in front")
-        self.desktop.key(answer)
-        wait_new_window(self.program, title, seen=(first.id,))
-        self.desktop.key(*to_opt_out)
-        self.desktop.key("space", answer)
-        util.wait_until(lambda: not shown_windows(self.program, title), 10, "the box to close")
-        ticked = self.portal.now()
-        if "auth-loop" in page:
-            # The page goes on asking; no box comes.
-            util.wait_until(lambda: len(self.portal.find("/test/auth-resource", ticked)) >= 3, 20,
-                            "three more requests for the resource")
-        else:
-            R.settle(3)
-        self.assertEqual(shown_windows(self.program, title), [], "a box after the opt-out")
-        self.exit_from_tray_menu()
-
-    def test_alert_loop_the_tray_menu_ends_the_program(self):
-        self.tray_exit_while_a_box_is_open("/test/alert-loop", PAGE_BOX_TITLE)
-
-    def test_log_in_loop_the_tray_menu_ends_the_program(self):
-        self.tray_exit_while_a_box_is_open("/test/auth-loop?realm=each", LOGIN_PROMPT_TITLE)
-
-    def test_alert_loop_the_opt_out_stops_it(self):
-        self.opt_out_stops_the_loop("/test/alert-loop", PAGE_BOX_TITLE, ("shift+Tab",), "Return")
-
-    def test_log_in_loop_the_opt_out_stops_it(self):
-        # A new realm each time: only the opt-out stops these prompts.
-        self.opt_out_stops_the_loop("/test/auth-loop?realm=each", LOGIN_PROMPT_TITLE, ("Tab", "Tab"), "Escape")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
