@@ -1,6 +1,7 @@
 #include "CredentialsDialog.h"
 #include "ui_CredentialsDialog.h"
 
+#include <QLayout>
 #include <QPushButton>
 
 CredentialsDialog::CredentialsDialog(const QString &who, const QString &realm, QWidget *parent)
@@ -8,6 +9,8 @@ CredentialsDialog::CredentialsDialog(const QString &who, const QString &realm, Q
 {
     ui->setupUi(this);
     setWindowModality(Qt::WindowModal);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     ui->intro->setText(QStringLiteral("%1 要求输入用户名和密码。").arg(who));
     ui->realm->setText(QStringLiteral("站点说明：%1").arg(realm));
     ui->realm->setVisible(!realm.isEmpty());

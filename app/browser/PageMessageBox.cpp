@@ -2,6 +2,7 @@
 #include "ui_PageMessageBox.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -21,6 +22,9 @@ PageMessageBox::PageMessageBox(Kind kind, const QString &originLine, const QStri
 {
     ui->setupUi(this);
     setWindowModality(Qt::WindowModal);
+    // A dialog frame with the close button only; the box takes the size of its contents.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     ui->origin->setText(originLine);
     ui->message->setPlainText(shownPart(message));
     ui->message->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -83,7 +87,4 @@ void PageMessageBox::fitToScreen()
     document->setTextWidth(width - 2 * ui->message->frameWidth());
     const int wanted = int(document->size().height()) + 2 * ui->message->frameWidth() + 2;
     ui->message->setFixedSize(width, qMin(wanted, available.height() / 2));
-    ui->origin->setMaximumWidth(width);
-    ui->origin->setWordWrap(true);
-    adjustSize();
 }
