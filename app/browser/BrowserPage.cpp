@@ -12,6 +12,9 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
+#include <csignal>
+#include <utility>
+
 namespace {
 // The engine asks about leaving a page through the confirm box, in its own words.
 QString engineLeavePageQuestion()
@@ -103,8 +106,36 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     return false;
 }
 
+bool BrowserPage::LoopsOnStoppedBoxes() const
+{
+    // A script in a loop asks many times a second; one that stopped asking a while ago lets
+    // its process show the next page by itself.
+    return m_lastStoppedBox.isValid() && m_lastStoppedBox.elapsed() < 1000;
+}
+
+void BrowserPage::ReplaceLoopingPage(const QUrl &address)
+{
+    const qint64 pid = renderProcessPid();
+    if (pid <= 0) {
+        load(address);
+        return;
+    }
+    m_loadAfterProcessEnds = address;
+    m_lastStoppedBox.invalidate();
+    ::kill(pid_t(pid), SIGKILL);
+}
+
 void BrowserPage::onRenderProcessTerminated(RenderProcessTerminationStatus status)
 {
+    if (m_loadAfterProcessEnds.isValid()) {
+        const QUrl address = std::exchange(m_loadAfterProcessEnds, QUrl());
+        QPointer<BrowserPage> self(this);
+        QTimer::singleShot(0, this, [self, address] {
+            if (self)
+                self->load(address);
+        });
+        return;
+    }
     if (status == NormalTerminationStatus)
         return;
     const QUrl shown = IsWebAddress(url()) ? url() : requestedUrl();
@@ -131,8 +162,10 @@ bool BrowserPage::guardedBox(ShowBox show)
     if (m_boxOpen)
         return false;
     const PageDialogGuard::Showing showing = m_dialogs.Next();
-    if (showing == PageDialogGuard::Showing::AnswerCancelled)
+    if (showing == PageDialogGuard::Showing::AnswerCancelled) {
+        m_lastStoppedBox.start();
         return false;
+    }
     bool optedOut = false;
     m_boxOpen = true;
     show(showing == PageDialogGuard::Showing::ShowWithOptOut ? &optedOut : nullptr);

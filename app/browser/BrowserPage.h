@@ -2,6 +2,7 @@
 
 #include "PageDialogGuard.h"
 
+#include <QElapsedTimer>
 #include <QWebEnginePage>
 
 class QWebEngineNewWindowRequest;
@@ -29,6 +30,12 @@ public:
     bool MayOfferSave() const;
     void NoteSaveAnswered();
 
+    // Whether the page's script keeps asking for boxes the user stopped: it then holds its
+    // process in a loop, and the process can show no other page until the loop ends.
+    bool LoopsOnStoppedBoxes() const;
+    // Ends the page's process and loads the address in a new one: the way out of such a loop.
+    void ReplaceLoopingPage(const QUrl &address);
+
     // Shows the error page in place of a page whose process died.
     void ShowProcessGone(const QUrl &address);
 
@@ -54,6 +61,10 @@ private:
     QWidget *dialogParent() const;
 
     PageDialogGuard m_dialogs;
+    // When a box the user stopped was last asked for, and what to load once a looping page's
+    // process has gone.
+    QElapsedTimer m_lastStoppedBox;
+    QUrl m_loadAfterProcessEnds;
     // One box of the page at a time: a request that comes while one is open (a resource
     // fetched again meanwhile) is answered as cancelled.
     bool m_boxOpen = false;

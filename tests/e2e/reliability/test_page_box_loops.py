@@ -70,6 +70,10 @@ class BoxLoopTest(unittest.TestCase):
         else:
             R.settle(3)
         self.assertEqual(R.shown_windows(self.program, title), [], "a box after the opt-out")
+        # The page's script may still spin on the boxes it no longer gets: a toolbar command
+        # still leaves it.
+        seconds = R.show_page(self.program, self.window, "求购信息", timeout=30)
+        R.report("%s: the next command loaded in %.2f s" % (page, seconds))
         self.exit_from_tray_menu()
 
     def test_alert_loop_the_tray_menu_ends_the_program(self):
