@@ -7,7 +7,6 @@
 
 #include <QAuthenticator>
 #include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
@@ -129,22 +128,14 @@ void BrowserPage::onRenderProcessTerminated(RenderProcessTerminationStatus statu
 {
     if (m_loadAfterProcessEnds.isValid()) {
         const QUrl address = std::exchange(m_loadAfterProcessEnds, QUrl());
-        QPointer<BrowserPage> self(this);
-        QTimer::singleShot(0, this, [self, address] {
-            if (self)
-                self->load(address);
-        });
+        QTimer::singleShot(0, this, [this, address] { load(address); });
         return;
     }
     if (status == NormalTerminationStatus)
         return;
     const QUrl shown = IsWebAddress(url()) ? url() : requestedUrl();
     // Not from inside the engine's report of the death: the new page needs a new process.
-    QPointer<BrowserPage> self(this);
-    QTimer::singleShot(0, this, [self, shown] {
-        if (self)
-            self->ShowProcessGone(shown);
-    });
+    QTimer::singleShot(0, this, [this, shown] { ShowProcessGone(shown); });
 }
 
 void BrowserPage::ShowProcessGone(const QUrl &address)

@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QAbstractButton>
 #include <QDir>
 #include <QScreen>
 #include <QScrollBar>
@@ -245,6 +247,36 @@ private slots:
         QVERIFY2(screen.contains(geometry), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(geometry.x()).arg(
                                                 geometry.y()).arg(geometry.width()).arg(geometry.height())));
         QVERIFY(scrolls);
+    }
+
+    void theLeavePageQuestionSpeaksChinese()
+    {
+        show(QStringLiteral("<p id=p style=\"height:100px\">edit</p>"
+                            "<script>onbeforeunload = function (e) { e.preventDefault(); return 'x'; };</script>"));
+        // The engine asks only for a page the user has pressed in.
+        click(QStringLiteral("p"));
+        probe();
+        QString text;
+        QStringList buttons;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<PageMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            text = box->findChild<QTextEdit *>(QStringLiteral("message"))->toPlainText();
+            for (QAbstractButton *button : box->findChild<QDialogButtonBox *>(QStringLiteral("buttons"))->buttons())
+                buttons << button->text();
+            box->accept();
+        });
+        answer.start(20);
+        QSignalSpy loaded(page(), &QWebEnginePage::loadFinished);
+        page()->setHtml(QStringLiteral("<title>left</title>"), PageAddress);
+        QTRY_COMPARE_WITH_TIMEOUT(page()->title(), QStringLiteral("left"), 20000);
+        QVERIFY2(text.contains(QStringLiteral("离开此页")), qPrintable(text));
+        QStringList expected{QStringLiteral("留在此页"), QStringLiteral("离开此页")};
+        buttons.sort();
+        expected.sort();
+        QCOMPARE(buttons, expected);
     }
 
     void aDeadPageProcessGivesTheErrorPage()
