@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The view against a failing engine and hostile pages: the page process killed under a
 shown page, pages that open windows or throw errors in a loop, new windows and the page's own
-navigations to other handlers of the desktop, downloads that name where they go, boxes in a
-a very large page, and servers that never answer or drop the connection. One program runs
+navigations to other handlers of the desktop, downloads that name where they go, a box with a
+very long text, a log-in prompt asked again and again, a very large page, and servers that never answer or drop the connection. One program runs
 through all of them; after each, a toolbar command must still load its page. (Boxes in a loop,
 which end the program, are in test_page_box_loops.py.)"""
 
@@ -18,7 +18,8 @@ from harness import DemoPortal, Quillmoor, ScriptedDesktop, util
 from harness.portal import banner_colour
 from webviews import PAGE_BOX_TITLE, hide_to_tray, press_button
 
-# The engine's error page: no portal banner, and its blue "Reload" button.
+# The error page (the engine's, or ours for a silent server or a dead page process): no portal
+# banner, and its blue "Reload" button.
 ERROR_PAGE_BUTTON = (0x1A, 0x73, 0xE8)
 PORTAL_PAGES = ("home", "qg", "gy", "shop", "forum", "large")
 # The hostile pages go where the "企业网店" command looks; "求购信息" and "供应信息" stay real.
@@ -29,6 +30,7 @@ NO_ANSWER_LIMIT = 30
 SAVE_TITLE = "保存文件"
 PROGRESS_TITLE = "下载"
 LOGIN_PROMPT_TITLE = "需要登录"
+# What every attachment of the demo portal holds.
 ATTACHMENT = b"Zorvani attachment\r\n"
 # The page's own addresses of other handlers (tests/fixtures/demo_portal.py OTHER_HANDLERS).
 MAIL_ADDRESS = "mailto:sales@zorvani.com"
@@ -102,7 +104,7 @@ class HostilePagesTest(unittest.TestCase):
         util.wait_until(self.error_page_shown, 20, "the error page after the page process died")
         self.assertTrue(self.program.alive(), "the program died with its page process")
         self.assertTrue(self.desktop.is_viewable(self.window.id))
-        x, _, _, _ = self.desktop.window_geometry(self.window.id)
+        x = self.desktop.window_geometry(self.window.id)[0]
         top = util.wait_until(lambda: colour_top(self.desktop, self.window.id, ERROR_PAGE_BUTTON, 110), 10,
                               "the error page's reload button")
         since = self.portal.now()
