@@ -2,9 +2,10 @@
 """The view against a failing engine and hostile pages: the page process killed under a
 shown page, pages that open windows or throw errors in a loop, new windows and the page's own
 navigations to other handlers of the desktop, downloads that name where they go, a box with a
-very long text, a log-in prompt asked again and again, a very large page, and servers that never answer or drop the connection. One program runs
-through all of them; after each, a toolbar command must still load its page. (Boxes in a loop,
-which end the program, are in test_page_box_loops.py.)"""
+very long text, a log-in prompt asked again and again, a very large page, and servers that
+never answer or drop the connection. One program runs through all of them; after each, a
+toolbar command must still load its page. (Boxes in a loop, which end the program, are in
+test_page_box_loops.py.)"""
 
 import os
 import shutil
