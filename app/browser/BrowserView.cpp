@@ -23,6 +23,13 @@ void BrowserView::Attach(QWebEngineProfile *profile)
 
 void BrowserView::NavigateTo(const QString &address)
 {
-    if (const std::optional<QString> target = ResolveNavigation(address))
+    const std::optional<QString> target = ResolveNavigation(address);
+    if (!target)
+        return;
+    // A page whose script loops on boxes the user stopped holds its process: the command is
+    // the user's way out of it.
+    if (auto *browserPage = qobject_cast<BrowserPage *>(page()); browserPage && browserPage->LoopsOnStoppedBoxes())
+        browserPage->ReplaceLoopingPage(QUrl(*target));
+    else
         page()->load(QUrl(*target));
 }
