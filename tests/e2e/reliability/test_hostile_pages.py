@@ -200,7 +200,7 @@ class HostilePagesTest(unittest.TestCase):
                 # The user takes what the dialog offers.
                 self.desktop.key("Return")
                 saved = util.wait_until(lambda: os.path.isdir(downloads) and [
-                    e for e in os.listdir(downloads) if not e.endswith((".crdownload", ".part"))], 20,
+                    e for e in os.listdir(downloads) if not e.endswith((".crdownload", ".part", ".download"))], 20,
                     "the file in the download folder")
                 self.assertEqual(len(saved), 1, saved)
                 self.assertFalse(saved[0].startswith("."), saved)
