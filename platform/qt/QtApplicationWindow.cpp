@@ -87,8 +87,10 @@ void QtApplicationWindow::showWindows()
             continue;
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         // As it went: QWidget::show() would take the dialog for shown already.
-        if (window->windowHandle())
+        if (window->windowHandle()) {
+            m_showingAgain.append(window);
             window->windowHandle()->show();
+        }
     }
     m_hiddenWithForm.clear();
     // A form that was on the screen all along gets no new exposure to report.
@@ -101,12 +103,19 @@ void QtApplicationWindow::bringToFront()
     if (!m_form || !m_form->isVisible())
         return;
     m_form->raise();
-    m_form->activateWindow();
-    // An open modal dialog is what the user works in: it comes to the front, above the form.
-    if (QWidget *dialog = QApplication::activeModalWidget(); dialog && dialog != m_form && dialog->isVisible()) {
-        dialog->raise();
-        dialog->activateWindow();
+    // The program's open dialogs come to the front, above the form; the modal one, which is
+    // what the user works in, is made the active window.
+    QWidget *active = m_form;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window == m_form || !window->isVisible() || window->windowType() != Qt::Dialog)
+            continue;
+        window->raise();
+        active = window;
     }
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        active = modal;
+    active->activateWindow();
 }
 
 void QtApplicationWindow::reportMinimizedLater(QWidget *window)
@@ -126,14 +135,17 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Show:
-        if (watched == m_form && !m_formWindow && m_form->windowHandle()) {
+        if (watched == m_form && !m_formWindow)
             m_formWindow = m_form->windowHandle();
-            m_formWindow->installEventFilter(this);
-        }
         break;
     case QEvent::Expose:
-        if (watched == m_formWindow && m_formWindow->isExposed())
-            m_application.MainWindowShown();
+        if (auto *window = qobject_cast<QWindow *>(watched); window && window->isExposed()) {
+            if (window == m_formWindow)
+                m_application.MainWindowShown();
+            m_showingAgain.removeIf([window](const QPointer<QWidget> &dialog) {
+                return !dialog || dialog->windowHandle() == window;
+            });
+        }
         break;
     case QEvent::WindowStateChange:
         // Our own requests change the state too; the Application ignores a minimise while
@@ -145,7 +157,10 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
                 m_application.MainWindowRestoredByUser();
         } else if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow()
                    && window->windowType() == Qt::Dialog && window->isVisible() && window->isMinimized()) {
-            reportMinimizedLater(window);
+            // A dialog shown again by us and not yet seen on the screen reports the iconic
+            // state it went away in: the window manager catching up with the past.
+            if (!m_showingAgain.contains(window))
+                reportMinimizedLater(window);
         }
         break;
     default:

@@ -39,6 +39,7 @@ private:
     QPointer<QWindow> m_formWindow;  // the form's native window, watched for its exposure
     Application &m_application;
     QList<QPointer<QWidget>> m_hiddenWithForm;
+    QList<QPointer<QWidget>> m_showingAgain;  // dialogs shown again, not yet on the screen
     QRect m_normalGeometry;
     bool m_maximized = false;
     bool m_placementKnown = false;

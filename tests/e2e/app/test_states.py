@@ -111,7 +111,10 @@ class StatesTest(unittest.TestCase):
             util.wait_until(lambda: not self.desktop.is_viewable(dialog.id), 10, "the dialog to go with it")
 
     def left_press(self, icon):
+        # Two presses on the icon within the double-click time make a double click, which
+        # does not restore: leave the time of one between presses.
         self.desktop.run(["xdotool", "mousemove", "0", "0"])
+        time.sleep(0.6)
         self.desktop.click(*icon.center)
 
     def menu_item(self, program, icon, keys):

@@ -15,7 +15,7 @@ import time
 import unittest
 
 import reliability as R
-from harness import DemoPortal, Quillmoor, ScriptedDesktop, util
+from harness import DemoPortal, Quillmoor, ScriptedDesktop
 from webviews import LOGIN_TITLE, hide_to_tray, open_login_dialog, restore_from_tray, wait_window
 
 PASSWORDS = {"alice": "Pw-alice-3f9a-secret", "bob": "Pw-bob-81c2-secret"}
@@ -187,6 +187,11 @@ class TestSessionManager:
             except (OSError, subprocess.TimeoutExpired):
                 self.proc.kill()
                 self.proc.wait()
+        for pipe in (self.proc.stdin, self.proc.stdout):
+            try:
+                pipe.close()
+            except OSError:
+                pass
         shutil.rmtree(self.home, ignore_errors=True)
 
 
