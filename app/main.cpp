@@ -6,7 +6,7 @@
 #include "Downloads.h"
 #include "GuardedApplication.h"
 #include "MessageWindows.h"
-#include "QtNotifyArea.h"
+#include "DesktopNotifyArea.h"
 #include "QtSessionEvents.h"
 #include "QtTrayPlatform.h"
 #include "SessionEnd.h"
@@ -37,7 +37,8 @@ int main(int argc, char *argv[])
     Downloads downloads(browsing.profile());
 
     MessageWindows messageWindows;
-    QtNotifyArea notifyArea(messageWindows);
+    // A StatusNotifierItem host when the desktop has one, else the X11 tray.
+    DesktopNotifyArea notifyArea(messageWindows, QApplication::applicationName());
     QtTrayPlatform trayPlatform(application, messageWindows, notifyArea);
     QtSessionEvents sessionEvents;
     SessionEnd sessionEnd(sessionEvents, messageWindows);

@@ -6,6 +6,7 @@
 #include "DDTray.h"
 #include "DefaultBrowser.h"
 #include "ImageList.h"
+#include "MessageWindows.h"
 #include "PopupMenu.h"
 #include "PortalAddresses.h"
 #include "QtApplicationWindow.h"
@@ -44,6 +45,7 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
 
     m_applicationWindow = new QtApplicationWindow(this, m_application);
     createTrayIcon(tray);
+    watchForTrayHost(tray.messageWindows());
 
     connect(&session, &SessionEnd::ending, this, &TForm1::SessionEnding);
     connect(ui->btn3, &QToolButton::clicked, this, &TForm1::btn3Click);
@@ -60,7 +62,24 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    if (m_messageWindows)
+        m_messageWindows->Deallocate(m_hostWatchWindow);
+}
+
+void TForm1::watchForTrayHost(MessageWindows &messageWindows)
+{
+    // The icon puts itself back when its host returns, but an icon whose add failed (no host
+    // when the program started, as when it races the panel at log-in) stays off by the
+    // component's rule. The window turns it on again when a host appears, so that the program
+    // gets its icon and from then on hides to it.
+    m_messageWindows = &messageWindows;
+    m_hostWatchWindow = messageWindows.Allocate([this](TMessage &message) {
+        if (message.Msg == WM_TASKBARCREATED && trycn1 && !trycn1->Enabled())
+            trycn1->SetEnabled(true);
+    });
+}
 
 void TForm1::createTrayIcon(TrayPlatform &tray)
 {

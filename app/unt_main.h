@@ -11,6 +11,7 @@ class TForm1;
 }
 class Application;
 class BrowserProfile;
+class MessageWindows;
 class QtApplicationWindow;
 class SessionEnd;
 class TDDTrayIcon;
@@ -58,6 +59,7 @@ protected:
 
 private:
     void createTrayIcon(TrayPlatform &tray);
+    void watchForTrayHost(MessageWindows &messageWindows);
     void applyToolbarPictures();
     bool hidesToTray() const;
 
@@ -72,6 +74,8 @@ private:
     QAction *pm_exit = nullptr;
     QtApplicationWindow *m_applicationWindow = nullptr;
     TForm2 *Form2 = nullptr;  // the login dialog while it is open
+    MessageWindows *m_messageWindows = nullptr;
+    HWND m_hostWatchWindow = 0;  // hears the tray host's arrival
     bool FExitRequested = false;
     bool m_closingForReal = false;
 };

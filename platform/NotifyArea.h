@@ -2,7 +2,12 @@
 
 #include "Messages.h"
 
+#include <QPoint>
+
+#include <optional>
+
 class NotifyIconData;
+class QMenu;
 
 // Requests a notify-icon record can carry.
 inline constexpr DWORD NIM_ADD = 0;
@@ -24,4 +29,24 @@ public:
     // Whether the area shows the icon (hWnd, uID) now. An icon that was added can be gone:
     // the area forgets its icons when the tray host goes away.
     virtual bool HasIcon(HWND window, UINT id) const = 0;
+
+    // The menu that belongs to the icon (hWnd, uID), or nullptr for none. A host that draws
+    // icon menus itself is given this one; an area whose hosts do not ignores it. The area
+    // keeps the menu across removals and adds of the icon and forgets it when it is destroyed.
+    virtual void SetIconMenu(HWND window, UINT id, QMenu *menu)
+    {
+        (void)window;
+        (void)id;
+        (void)menu;
+    }
+    // Whether the tray host is showing the icon's menu (the one given to SetIconMenu) now.
+    virtual bool IconMenuShown(HWND window, UINT id) const
+    {
+        (void)window;
+        (void)id;
+        return false;
+    }
+    // While a click that a host reported with a screen position is being delivered: that
+    // position. Nothing otherwise, and the pointer's position stands for the click's.
+    virtual std::optional<QPoint> ClickPosition() const { return std::nullopt; }
 };

@@ -95,8 +95,10 @@ TDDTrayIcon::~TDDTrayIcon()
 {
     disconnect(FPopupMenuWatch);
     disconnect(FIconsWatch);
-    if (!designing())
+    if (!designing()) {
         DeleteIcon();
+        FPlatform.notifyArea().SetIconMenu(FWindowHandle, FID, nullptr);
+    }
     FPlatform.messageWindows().Deallocate(FWindowHandle);
     // A minimise or restore after this must not reach a component that no longer exists.
     FPlatform.application().ReleaseNotificationsOf(this);
@@ -156,6 +158,9 @@ void TDDTrayIcon::SetPopupMenu(TPopupMenu *value)
     if (value)
         FPopupMenuWatch = connect(value, &QObject::destroyed, this,
                                   [this](QObject *gone) { Notification(gone, opRemove); });
+    // A host that draws icon menus itself shows this one.
+    if (!designing())
+        FPlatform.notifyArea().SetIconMenu(FWindowHandle, FID, value);
 }
 
 void TDDTrayIcon::SetIcons(TImageList *value)
@@ -206,6 +211,8 @@ void TDDTrayIcon::Notification(QObject *component, TOperation operation)
     if (component == FPopupMenu) {
         disconnect(FPopupMenuWatch);
         FPopupMenu = nullptr;
+        if (!designing())
+            FPlatform.notifyArea().SetIconMenu(FWindowHandle, FID, nullptr);
     } else if (component == FIcons) {
         SetIcons(nullptr);
     }
@@ -374,9 +381,15 @@ void TDDTrayIcon::MinimizeApp()
     DoMinimizeApp();
 }
 
+bool TDDTrayIcon::MenuOpen() const
+{
+    // A host that draws the menu itself keeps it open just as our own popup's loop does.
+    return FInPopup || (!designing() && FPlatform.notifyArea().IconMenuShown(FWindowHandle, FID));
+}
+
 void TDDTrayIcon::RestoreApp()
 {
-    if (FInPopup)
+    if (MenuOpen())
         return;
     Application &application = FPlatform.application();
     const QPointer<TDDTrayIcon> alive(this);

@@ -144,6 +144,8 @@ public:
     void MinimizeApp();
     // Restores the application and brings it to the front. Does nothing while the menu is open.
     void RestoreApp();
+    // Whether the icon's menu is open: shown by ShowPopup, or by a tray host that draws it.
+    bool MenuOpen() const;
 
     // The record every request of this component carries.
     const NotifyIconData &IconData() const { return FIconData; }

@@ -9,7 +9,12 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <private/qguiapplication_p.h>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformsystemtrayicon.h>
+#include <qpa/qplatformtheme.h>
+
+#include <memory>
 
 namespace {
 QObject *nativeInterface()
@@ -36,7 +41,7 @@ QtNotifyArea::QtNotifyArea(MessageWindows &messageWindows, QObject *parent)
     : QObject(parent), m_messageWindows(messageWindows)
 {
     // Asking once also makes the X11 platform start watching the tray host.
-    m_trayWindow = QSystemTrayIcon::isSystemTrayAvailable() ? currentTrayWindow() : 0;
+    m_trayWindow = currentTrayWindow();
     QObject *native = nativeInterface();
     if (native && native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") >= 0) {
         // The signal belongs to the X11 platform plugin, so it can only be named, not pointed to.
@@ -91,7 +96,7 @@ bool QtNotifyArea::ShellNotifyIcon(DWORD message, const NotifyIconData &data)
 bool QtNotifyArea::add(const NotifyIconData &data)
 {
     const Key key(data.hWnd(), data.uID());
-    if (m_icons.contains(key) || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (m_icons.contains(key) || !currentTrayWindow() || !QtTrayIsXEmbed())
         return false;
 
     Entry entry;
@@ -231,10 +236,23 @@ void QtNotifyArea::dropAll()
         discard(entry.icon);
 }
 
+bool QtNotifyArea::QtTrayIsXEmbed()
+{
+    // Qt's own first look, made here so that the answer is known: a platform tray icon from
+    // the theme is a D-Bus item. Qt keeps its answer, and so do we.
+    static const bool xembed = [] {
+        QPlatformTheme *theme = QGuiApplicationPrivate::platformTheme();
+        const std::unique_ptr<QPlatformSystemTrayIcon> platformIcon(theme ? theme->createPlatformSystemTrayIcon()
+                                                                          : nullptr);
+        return !platformIcon;
+    }();
+    return xembed;
+}
+
 void QtNotifyArea::systemTrayWindowChanged(QScreen *)
 {
-    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
-    const quintptr trayWindow = available ? currentTrayWindow() : 0;
+    const quintptr trayWindow = currentTrayWindow();
+    const bool available = trayWindow != 0;
     if (trayWindow == m_trayWindow)
         return;
     m_trayWindow = trayWindow;
@@ -243,6 +261,6 @@ void QtNotifyArea::systemTrayWindowChanged(QScreen *)
     // left alone, Qt would dock them again by itself and a later re-add would be refused.
     dropAll();
     emit trayHostChanged(available);
-    if (available)
+    if (available && m_broadcasts)
         m_messageWindows.Broadcast(MessageWindows::RegisterWindowMessage("TaskbarCreated"));
 }

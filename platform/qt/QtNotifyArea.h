@@ -25,6 +25,12 @@ class QWidget;
 // and broadcasts the registered "TaskbarCreated" message to every message window when a tray
 // host appears, so that owners put their icons back. Both are seen through the X11 platform's
 // tray-window notice, without polling; elsewhere the area just never sees the host change.
+//
+// Qt makes its tray icons D-Bus items instead of X11 windows when, the first time it is asked
+// in the process, a StatusNotifierItem host is registered; it never asks again. This area
+// wants X11 windows only: it reads the X11 tray through the platform's native interface, never
+// through QSystemTrayIcon, and refuses icons once Qt has taken the D-Bus road (see
+// QtTrayIsXEmbed). Whoever also serves D-Bus hosts keeps this area idle while one is there.
 class QtNotifyArea : public QObject, public NotifyArea {
     Q_OBJECT
 public:
@@ -49,6 +55,18 @@ public:
 signals:
     // A tray host appeared (true) or went away (false).
     void trayHostChanged(bool available);
+
+public:
+    // Whether an X11 tray host is there now.
+    bool HostAvailable() const { return m_trayWindow != 0; }
+    // Forgets every icon, as when the tray host has gone.
+    void DropAll() { dropAll(); }
+    // Whether the area broadcasts "TaskbarCreated" itself when a tray host appears (the
+    // default); off for an owner that decides when to broadcast.
+    void SetBroadcastsTaskbarCreated(bool broadcasts) { m_broadcasts = broadcasts; }
+    // Whether Qt's tray icons are X11 windows in this process. The first call fixes Qt's choice
+    // for the rest of the process: make it while no StatusNotifierItem host is registered.
+    static bool QtTrayIsXEmbed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -79,4 +97,5 @@ private:
     MessageWindows &m_messageWindows;
     QHash<Key, Entry> m_icons;
     quintptr m_trayWindow = 0;
+    bool m_broadcasts = true;
 };

@@ -3,7 +3,16 @@
 #include <QCursor>
 #include <QWidget>
 
-QPoint QtTrayPlatform::GetCursorPos() const { return QCursor::pos(); }
+#include "NotifyArea.h"
+
+QPoint QtTrayPlatform::GetCursorPos() const
+{
+    // A host driven by the keyboard, or on a desktop that keeps the pointer to itself, says where
+    // the click was; a menu shown for that click belongs there, not under a pointer elsewhere.
+    if (const std::optional<QPoint> click = notifyArea().ClickPosition())
+        return *click;
+    return QCursor::pos();
+}
 
 void QtTrayPlatform::SetForegroundWindow(QWidget *form)
 {

@@ -2,8 +2,9 @@
 
 #include "TrayPlatform.h"
 
-// The tray platform on a Qt desktop: the pointer from QCursor, the foreground window by
-// raising and activating the form.
+// The tray platform on a Qt desktop: the pointer from QCursor (or, for a click a tray host
+// reported with a position, that position), the foreground window by raising and activating
+// the form.
 class QtTrayPlatform : public TrayPlatform {
 public:
     using TrayPlatform::TrayPlatform;

@@ -14,10 +14,10 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 from harness import DemoPortal, ProgramTestCase, Quillmoor, ScriptedDesktop, util  # noqa: E402
-from webviews import (LOGIN_TITLE, hide_to_tray, open_login_dialog, our_tray_icons, press_button,  # noqa: E402
-                      restore_from_tray, wait_menu, wait_our_tray_icon, wait_window)
+from tray_cases import TIP, TrayLifeCases  # noqa: E402
+from webviews import (hide_to_tray, open_login_dialog, our_tray_icons, restore_from_tray, wait_menu,  # noqa: E402
+                      wait_our_tray_icon)
 
-TIP = "Zorvani Quillmoor"
 SHOTS = Path(os.environ.get("QUILLMOOR_SCREENSHOT_DIR") or tempfile.gettempdir()) / "quillmoor-tray-states"
 
 
@@ -26,40 +26,15 @@ def shoot(desktop, name):
     desktop.screenshot(str(SHOTS / ("%s.png" % name)))
 
 
-class TrayLifeTest(ProgramTestCase):
-    """One program on a desktop with a tray host, taken through its states in order."""
+class TrayLifeOnTint2(TrayLifeCases, ProgramTestCase):
+    """One program on a desktop with an XEmbed tray (tint2), taken through its states in
+    order: the cases every tray host runs (tray_cases.py), and what only a tray whose icon is
+    a window of the program's shows."""
+    tray = "tint2"
 
-
-    def geometry(self):
-        return self.desktop.window_geometry(self.window.id)
-
-    def test_1_icon_is_docked_with_its_tip(self):
-        icon = wait_our_tray_icon(self.desktop, self.program.pid)
-        self.assertEqual(icon.name, TIP)
-        self.assertEqual(len(our_tray_icons(self.desktop, self.program.pid)), 1)
+    def test_1_icon_shows_with_its_tip_and_only_once(self):
+        super().test_1_icon_shows_with_its_tip_and_only_once()
         shoot(self.desktop, "1-shown")
-
-    def test_2_close_hides_to_the_icon_and_a_left_press_restores_as_it_was(self):
-        since = self.portal.now()
-        press_button(self.desktop, self.window, "供应信息")
-        self.portal.wait_loaded("gy", timeout=20, since=since)
-        self.program.wait_page_shown("gy")
-        before = self.geometry()
-
-        hide_to_tray(self.program, self.window.id)
-        self.assertFalse(self.desktop.taskbar_has("Quillmoor"))
-        self.assertTrue(our_tray_icons(self.desktop, self.program.pid))
-        time.sleep(0.5)
-        self.assertTrue(self.program.alive())
-        shoot(self.desktop, "2-hidden")
-
-        since = self.portal.now()
-        restore_from_tray(self.program, self.window.id)
-        self.assertTrue(self.desktop.taskbar_has("Quillmoor"))
-        util.wait_until(lambda: self.geometry() == before, 5, "the window at %s (is %s)" % (before, self.geometry()))
-        self.program.wait_page_shown("gy")
-        time.sleep(1)
-        self.assertEqual([r["url"] for r in self.portal.find(lambda r: not r["path"].startswith("/__"), since)], [])
 
     def test_3_a_maximised_window_comes_back_maximised(self):
         self.desktop.maximize_window(self.window.id)
@@ -68,6 +43,7 @@ class TrayLifeTest(ProgramTestCase):
         util.wait_until(lambda: self.geometry()[2] > 974, 10, "the maximised size")
         maximised = self.geometry()
         hide_to_tray(self.program, self.window.id)
+        shoot(self.desktop, "2-hidden")
         restore_from_tray(self.program, self.window.id)
         util.wait_until(lambda: {"maximized_vert", "maximized_horz"} <= self.desktop.window_state(self.window.id),
                         10, "the window to be maximised again")
@@ -75,49 +51,23 @@ class TrayLifeTest(ProgramTestCase):
         self.desktop.run(["wmctrl", "-ir", "0x%x" % self.window.id, "-b", "remove,maximized_vert,maximized_horz"])
         util.wait_until(lambda: self.geometry()[2] == 974, 10, "the normal size again")
 
-    def test_4_minimise_button_takes_the_same_road(self):
-        self.desktop.minimize_window(self.window.id)
-        util.wait_until(lambda: not self.desktop.taskbar_has("Quillmoor"), 10, "the taskbar entry to go")
-        restore_from_tray(self.program, self.window.id)
-
-    def test_5_menu_opens_on_right_press_and_visit_leaves_the_state(self):
+    def test_5a_menu_is_up_before_the_right_button_is_released(self):
         icon = wait_our_tray_icon(self.desktop, self.program.pid)
         self.desktop.mouse_down(*icon.center, button=3)
-        # The menu is up before the button is released.
         wait_menu(self.desktop, self.program.pid)
         shoot(self.desktop, "5-menu")
         self.desktop.mouse_up(*icon.center, button=3)
-        opened_before = len(self.program.browser_opened())
-        self.desktop.key("Down", "Return")  # the first item: 访问Zorvani
-        util.wait_until(lambda: len(self.program.browser_opened()) > opened_before, 10, "the system browser")
-        self.assertEqual(self.program.browser_opened()[-1]["args"], ["http://%s/?PG=HOME" % self.portal.main_host])
-        self.assertTrue(self.desktop.is_viewable(self.window.id))
-
-        hide_to_tray(self.program, self.window.id)
-        self.desktop.click(*icon.center, button=3)
-        wait_menu(self.desktop, self.program.pid)
-        self.desktop.key("Down", "Return")
-        util.wait_until(lambda: len(self.program.browser_opened()) > opened_before + 1, 10, "the system browser")
-        time.sleep(0.5)
-        self.assertFalse(self.desktop.is_viewable(self.window.id), "visiting the portal showed the window")
+        self.desktop.tray.close_menu(icon)
 
     def test_6_double_click_restores(self):
+        if self.desktop.is_viewable(self.window.id):
+            hide_to_tray(self.program, self.window.id)
         icon = wait_our_tray_icon(self.desktop, self.program.pid)
         self.desktop.double_click(*icon.center)
         util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 10, "the window to come back")
         time.sleep(0.5)
         self.assertTrue(self.desktop.is_viewable(self.window.id))
         self.assertEqual(len([w for w in self.program.windows() if w.title == "Quillmoor"]), 1)
-
-    def test_7_exit_from_the_menu_while_hidden_ends_with_code_0(self):
-        hide_to_tray(self.program, self.window.id)
-        icon = wait_our_tray_icon(self.desktop, self.program.pid)
-        self.desktop.click(*icon.center, button=3)
-        wait_menu(self.desktop, self.program.pid)
-        self.desktop.key("Up", "Return")  # the last item: 退出程序
-        self.assertEqual(self.program.wait_exit(30), 0)
-        self.assertFalse(self.desktop.is_viewable(self.window.id) if self.desktop.window_geometry(self.window.id) else False)
-        util.wait_until(lambda: not our_tray_icons(self.desktop, self.program.pid), 10, "the icon to go")
 
 
 class TrayEndingsTest(unittest.TestCase):

@@ -16,15 +16,8 @@ def press_button(desktop, window, name):
 
 
 def popup_menus(desktop, pid):
-    """Menus of the process mapped on the screen. Menus are the window manager's business
-    only in that it leaves them alone: a viewable child of the root that the process owns
-    is one of its unmanaged windows (managed ones sit in frames of the window manager's)."""
-    found = []
-    with XConnection(desktop.display) as x:
-        for w in x.children(x.root):
-            if x.map_state(w) == VIEWABLE and x.pid(w) == pid:
-                found.append(w)
-    return found
+    """Menus of the process mapped on the screen (its unmanaged windows)."""
+    return desktop.popup_windows(pid)
 
 
 def window_icon(desktop, window_id):
@@ -51,12 +44,13 @@ def close_and_wait_gone(program, window_id, timeout=10):
 
 
 def our_tray_icons(desktop, pid):
-    return [icon for icon in desktop.tray_icons() if icon.pid == pid]
+    """The icons of process pid that the desktop's tray host shows, whichever host it is."""
+    return desktop.tray_icons(pid)
 
 
 def wait_our_tray_icon(desktop, pid, timeout=20):
     return util.wait_until(lambda: (our_tray_icons(desktop, pid) or [None])[0], timeout,
-                           "the tray icon of pid %d" % pid)
+                           "the tray icon of pid %d (%s)" % (pid, desktop.tray_kind))
 
 
 def wait_menu(desktop, pid, timeout=10):
@@ -72,8 +66,10 @@ def hide_to_tray(program, window_id):
 
 
 def restore_from_tray(program, window_id):
+    """A left press on the program's icon (Activate on an SNI host), and the wait for the
+    window to come back."""
     icon = wait_our_tray_icon(program.desktop, program.pid)
-    program.desktop.click(*icon.center)
+    program.desktop.tray.press(icon)
     util.wait_until(lambda: program.desktop.is_viewable(window_id), 10, "the main window to come back")
 
 

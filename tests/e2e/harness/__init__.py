@@ -1,7 +1,11 @@
 """Test harness for Quillmoor's end-to-end and GUI tests.
 
-- `ScriptedDesktop` (desktop.py): Xvfb + openbox (+ tint2 with a system tray), input,
-  screenshots and window inspection.
+- `ScriptedDesktop` (desktop.py): Xvfb + a private session bus + openbox (+ a tray host),
+  input, screenshots and window inspection.
+- tray_hosts.py: the tray hosts a desktop can run (tint2, xfce4-panel, the scripted SNI
+  host) behind one interface: find the program's icon, press it, open its menu, pick an item.
+- `ScriptedSniHost` (sni_host.py): a StatusNotifierWatcher and host of our own, run as a
+  process of its own, that records registrations and calls items and their menus.
 - `DemoPortal` (portal.py): the demo portal (tests/fixtures/demo_portal.py) as the
   engine's proxy, with its request log.
 - `Quillmoor` (program.py): the built program on a desktop against a portal.
@@ -13,6 +17,8 @@ resort when the interpreter exits, so a failing or interrupted test leaves nothi
 
 from .util import REPO_ROOT, FIXTURES_DIR, poll, wait_until  # noqa: F401
 from .desktop import ScriptedDesktop, Window, TrayIcon  # noqa: F401
+from .tray_hosts import SniIcon, TrayHost  # noqa: F401
+from .sni_host import ScriptedSniHost, SniHostError  # noqa: F401
 from .portal import DemoPortal  # noqa: F401
 from .program import Quillmoor  # noqa: F401
 from .cases import ProgramTestCase  # noqa: F401

@@ -14,6 +14,7 @@ class ProgramTestCase(unittest.TestCase):
         class MyTest(ProgramTestCase):
             routes = {"/qg/": "/test/keys"}   # test pages put at destinations
             first_page = "home"               # the page the program opens on
+            tray = "sni"                      # the tray host: "tint2" (True), "xfce4", "sni", None
 
     Tests reach them as self.desktop, self.portal, self.program and self.window."""
 

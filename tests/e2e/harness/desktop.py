@@ -1,5 +1,6 @@
-"""A scripted desktop: Xvfb, openbox as window manager and, on request, tint2 as a panel
-with a system tray, plus input (xdotool), window control (wmctrl) and screenshots (import).
+"""A scripted desktop: Xvfb, a private D-Bus session bus, openbox as window manager and, on
+request, a tray host (tray_hosts.py: tint2, xfce4-panel or the scripted StatusNotifierItem
+host), plus input (xdotool), window control (wmctrl) and screenshots (import).
 """
 
 import os
@@ -11,9 +12,25 @@ import subprocess
 from dataclasses import dataclass
 
 from . import util
+from .tray_hosts import TRAY_SELECTION, TrayIcon, _OnScreen, make_tray, tray_kind, tray_selection_owner  # noqa: F401
 from .x11 import VIEWABLE, XConnection, XError
 
-TRAY_SELECTION = "_NET_SYSTEM_TRAY_S0"
+# A session bus of the desktop's own. No <servicedir>: nothing is ever started on demand, so
+# every service a test talks to is one it started itself and nothing outlives the desktop.
+SESSION_BUS_CONFIG = """\
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
 # Types tint2 leaves out of its task list, as does every taskbar.
 _NOT_TASKBAR_TYPES = {
@@ -84,13 +101,6 @@ tooltip_font_color = #ffffff 100
 """
 
 
-class _OnScreen:
-    """A rectangle in root coordinates: x, y, width, height."""
-
-    @property
-    def center(self):
-        return self.x + self.width // 2, self.y + self.height // 2
-
 
 @dataclass
 class Window(_OnScreen):
@@ -106,17 +116,6 @@ class Window(_OnScreen):
     height: int
 
 
-@dataclass
-class TrayIcon(_OnScreen):
-    """An icon docked in the panel's tray. x, y, width, height in root coordinates."""
-    id: int
-    pid: int
-    name: str
-    wm_class: str
-    x: int
-    y: int
-    width: int
-    height: int
 
 
 def _hex(window_id):
@@ -124,19 +123,26 @@ def _hex(window_id):
 
 
 class ScriptedDesktop:
-    """A private X display with a window manager and, optionally, a tray host.
+    """A private X display with its own session bus, a window manager and, optionally, a
+    tray host:
 
-        with ScriptedDesktop(tray=True) as desktop:
+        with ScriptedDesktop(tray="sni") as desktop:
             subprocess.run(["xterm"], env=desktop.env())
+
+    tray: "tint2" (or True), "xfce4", "sni", or None (no tray host at start; start_tray(kind)
+    starts one later). desktop.tray is the host (tray_hosts.TrayHost): the uniform way to
+    find, press and open the menu of an icon, whatever host draws it.
     """
 
     def __init__(self, tray=False, width=1280, height=800, depth=24):
         self.width, self.height, self.depth = width, height, depth
-        self.want_tray = tray
+        self.tray_kind = tray_kind(tray)
+        self.tray = None
         self.display = None
         self.workdir = None
         self.tint2rc = None
-        self._xvfb = self._wm = self._tray = None
+        self.bus_address = None
+        self._xvfb = self._bus = self._wm = None
 
     # -- life cycle ---------------------------------------------------------------------
 
@@ -155,8 +161,9 @@ class ScriptedDesktop:
             with open(self.tint2rc, "w") as f:
                 f.write(TINT2RC)
             self._start_xvfb()
+            self._start_bus()
             self._start_wm()
-            if self.want_tray:
+            if self.tray_kind:
                 self.start_tray()
         except BaseException:
             self.stop()
@@ -167,7 +174,12 @@ class ScriptedDesktop:
         """Stops the tray host, the window manager and the X server, and everything they
         started; safe to call more than once."""
         stopping_x = self._xvfb is not None
-        for attr in ("_tray", "_wm", "_xvfb"):
+        if self.tray is not None:
+            try:
+                self.tray.stop()
+            except (TimeoutError, RuntimeError):
+                pass  # the X server goes next, and everything the host started with it
+        for attr in ("_wm", "_bus", "_xvfb"):
             proc = getattr(self, attr)
             if proc is not None:
                 util.stop_session(proc, grace=5.0)
@@ -215,6 +227,35 @@ class ScriptedDesktop:
         self.display = ":%d" % int(number)
         util.wait_until(self._x_ready, 10, "X server on %s" % self.display)
 
+    def _start_bus(self):
+        bus_dir = os.path.join(self.workdir, "bus")
+        os.makedirs(bus_dir, mode=0o700, exist_ok=True)
+        config = os.path.join(self.workdir, "session-bus.conf")
+        with open(config, "w") as f:
+            f.write(SESSION_BUS_CONFIG % bus_dir)
+        read_fd, write_fd = os.pipe()
+        try:
+            with self._log("dbus") as log:
+                self._bus = util.spawn(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
+                                        "--print-address=%d" % write_fd],
+                                       stdout=log, stderr=log, pass_fds=(write_fd,))
+            os.close(write_fd)
+            write_fd = None
+            address = b""
+            while not address.endswith(b"\n"):
+                ready, _, _ = select.select([read_fd], [], [], 10.0)
+                if not ready:
+                    raise TimeoutError("dbus-daemon did not report its address")
+                chunk = os.read(read_fd, 256)
+                if not chunk:
+                    raise RuntimeError("dbus-daemon exited: %s" % self._log_tail("dbus"))
+                address += chunk
+        finally:
+            os.close(read_fd)
+            if write_fd is not None:
+                os.close(write_fd)
+        self.bus_address = address.decode().strip()
+
     def _x_ready(self):
         try:
             with XConnection(self.display):
@@ -250,14 +291,12 @@ class ScriptedDesktop:
     def env(self):
         """Environment for a program on this desktop: the host's, pointed at this display.
 
-        The desktop has no session bus and no session manager of its own, so the host's are
-        left out (a tray icon then docks through XEmbed in tint2). Without an address, the D-Bus
-        library would start a bus of its own for the display (dbus-launch), which outlives
-        the program; an address of an unknown kind makes every bus connection fail at once."""
+        The desktop's own session bus replaces the host's (with no service activation, so a
+        program finds on it only what a test started); the host's session manager is left out."""
         env = dict(os.environ)
         for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"):
             env.pop(name, None)
-        env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address or "disabled:"
         env["DISPLAY"] = self.display
         env["QT_QPA_PLATFORM"] = "xcb"
         env.setdefault("LANG", "C.UTF-8")
@@ -265,79 +304,56 @@ class ScriptedDesktop:
 
     # -- tray host ----------------------------------------------------------------------
 
-    def start_tray(self, timeout=15):
-        """Starts tint2 and returns once its system tray owns the tray selection."""
-        if self.tray_running():
-            return
-        if self._tray is not None:
-            util.stop_session(self._tray, grace=2.0)
-        with self._log("tint2") as log:
-            self._tray = util.spawn(["tint2", "-c", self.tint2rc], env=self.env(), stdout=log, stderr=log)
-
-        def ready():
-            if self._tray.poll() is not None:
-                raise RuntimeError("tint2 exited: %s" % self._log_tail("tint2"))
-            return self.tray_running() and self._panel_windows()
-
-        util.wait_until(ready, timeout, "tint2's system tray")
+    def start_tray(self, kind=None, race=False, timeout=15):
+        """Starts the tray host (the desktop's kind, or `kind`, replacing the host of another
+        kind) and returns once it is ready to take icons. race: see ScriptedSniHost."""
+        kind = tray_kind(kind) or self.tray_kind or "tint2"
+        if self.tray is not None and self.tray.kind != kind:
+            self.tray.stop()
+            self.tray = None
+        if self.tray is None:
+            self.tray = make_tray(self, kind)
+        self.tray_kind = kind
+        if not self.tray.running():
+            self.tray.start(race=race, timeout=timeout)
+        return self.tray
 
     def stop_tray(self, sig=signal.SIGTERM):
-        """Ends the tray host this desktop started and waits until it has let go of the tray
-        selection. sig=signal.SIGKILL ends it as a crash would."""
-        if self._tray is None:
-            return
-        owner = self._tray_owner()
-        util.stop_session(self._tray, grace=2.0, sig=sig)
-        self._tray = None
-        util.wait_until(lambda: self._tray_owner() != owner, 5, "the tray selection to be released")
+        """Ends the tray host and waits until it has let go of the tray (the tray selection,
+        the watcher's name). sig=signal.SIGKILL ends it as a crash would."""
+        if self.tray is not None:
+            self.tray.stop(sig)
 
-    def _tray_owner(self):
-        with XConnection(self.display) as x:
-            return x.selection_owner(TRAY_SELECTION)
+    def restart_tray(self, race=False, sig=signal.SIGTERM):
+        self.stop_tray(sig)
+        return self.start_tray(race=race)
 
     def tray_running(self):
-        """True while a tray host (ours or one a test started) owns the tray selection."""
-        return bool(self._tray_owner())
+        """True while a tray host runs: ours, or for XEmbed any that owns the tray selection."""
+        if self.tray is not None and self.tray.running():
+            return True
+        return bool(tray_selection_owner(self))
 
     @property
     def tray_pid(self):
-        return self._tray.pid if self._tray is not None and self._tray.poll() is None else None
+        return self.tray.pid if self.tray is not None else None
 
-    def _panel_windows(self):
-        # openbox frames the panel like any client, so it sits below a frame of openbox's.
-        with XConnection(self.display) as x:
-            return [w for w in x.subtree(x.root)
-                    if (x.wm_class(w) or "").lower().startswith("tint2")
-                    and "_NET_WM_WINDOW_TYPE_DOCK" in x.atom_list(w, "_NET_WM_WINDOW_TYPE")
-                    and x.map_state(w) == VIEWABLE]
-
-    def tray_icons(self):
-        """Icons docked in tint2's tray: their windows below the panel that belong to another
-        program (tint2 reparents each into a frame of its own)."""
-        icons = []
-        with XConnection(self.display) as x:
-            for panel in self._panel_windows():
-                panel_pid = x.pid(panel)
-                for w in x.subtree(panel):
-                    pid = x.pid(w)
-                    wm_class = x.wm_class(w)
-                    if pid is None and wm_class is None:
-                        continue  # a frame of tint2's own
-                    if pid is not None and pid == panel_pid:
-                        continue
-                    geometry = x.geometry(w)
-                    if geometry is None or x.map_state(w) != VIEWABLE:
-                        continue
-                    icons.append(TrayIcon(w, pid or 0, x.window_name(w) or "", wm_class or "", *geometry))
-        return icons
+    def tray_icons(self, pid=None):
+        """The icons the tray host shows (of process pid)."""
+        return self.tray.icons(pid) if self.tray is not None else []
 
     def wait_tray_icon(self, pid=None, name=None, timeout=15):
-        def find():
-            for icon in self.tray_icons():
-                if (pid is None or icon.pid == pid) and (name is None or icon.name == name):
-                    return icon
-            return None
-        return util.wait_until(find, timeout, "a tray icon (pid=%s, name=%r)" % (pid, name))
+        if self.tray is None:
+            raise RuntimeError("the desktop has no tray host")
+        return self.tray.wait_icon(pid, timeout, name)
+
+    def popup_windows(self, pid):
+        """Unmanaged windows of process pid on the screen but its tooltips: its menus. A
+        viewable child of the root that the process owns is one (managed ones sit in frames of
+        the window manager's). A tooltip comes and goes with the pointer, so it never counts."""
+        with XConnection(self.display) as x:
+            return [w for w in x.children(x.root) if x.map_state(w) == VIEWABLE and x.pid(w) == pid
+                    and "_NET_WM_WINDOW_TYPE_TOOLTIP" not in x.atom_list(w, "_NET_WM_WINDOW_TYPE")]
 
     # -- tools --------------------------------------------------------------------------
 

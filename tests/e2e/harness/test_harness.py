@@ -283,7 +283,7 @@ class XdgOpenStandInTest(unittest.TestCase):
 class DesktopTest(unittest.TestCase):
     def test_desktop_with_tray_starts_and_stops_leaving_no_process(self):
         with ScriptedDesktop(tray=True) as desktop:
-            processes = [desktop._xvfb, desktop._wm, desktop._tray]
+            processes = [desktop._xvfb, desktop._wm, desktop.tray._proc]
             display = desktop.display
             self.assertTrue(display_socket(display).exists())
             self.assertIn("Width: 1280", desktop.run(["xwininfo", "-root"]))
@@ -300,12 +300,35 @@ class DesktopTest(unittest.TestCase):
             self.assertFalse(util.process_alive(processes[2].pid))
             desktop.start_tray()
             self.assertTrue(desktop.tray_running())
-            processes.append(desktop._tray)
+            processes.append(desktop.tray._proc)
 
         for proc in processes:
             self.assertFalse(util.process_alive(proc.pid), proc.args)
             self.assertEqual(util.session_members(proc.pid), [])
         self.assertFalse(display_socket(display).exists())
+
+    def test_xfce4_panel_takes_both_kinds_of_tray_and_leaves_nothing_running(self):
+        from harness.xfce_panel import BACKGROUND, PANEL_HEIGHT, bus_name_owner
+        with ScriptedDesktop(tray="xfce4") as desktop:
+            tray = desktop.tray
+            panel, xfconfd = tray._panel, tray._xfconfd
+            plugins = util.descendants(panel.pid)
+            self.assertTrue(desktop.tray_running())
+            self.assertTrue(bus_name_owner(desktop, "org.kde.StatusNotifierWatcher"))
+            self.assertEqual(tray.panel_geometry(), (0, desktop.height - PANEL_HEIGHT, desktop.width, PANEL_HEIGHT))
+            self.assertTrue(util.poll(lambda: desktop.pixel(600, desktop.height - 10) == BACKGROUND, 10))
+            self.assertEqual((tray.icons(), tray.drawn_buttons()), ([], []))
+
+            tray.stop()
+            self.assertFalse(desktop.tray_running())
+            self.assertIsNone(bus_name_owner(desktop, "org.kde.StatusNotifierWatcher"))
+            for pid in [panel.pid, xfconfd.pid] + plugins:
+                self.assertFalse(util.process_alive(pid), pid)
+            desktop.start_tray()
+            self.assertTrue(bus_name_owner(desktop, "org.kde.StatusNotifierWatcher"))
+            panel, xfconfd = tray._panel, tray._xfconfd
+        for proc in (panel, xfconfd):
+            self.assertEqual(util.session_members(proc.pid), [])
 
     def test_with_desktop_runs_a_command_and_returns_its_exit_code(self):
         script = ('echo "DISPLAY=$DISPLAY"; echo "RC=$QUILLMOOR_TINT2RC"; echo "OPEN=$(command -v xdg-open)"; '
@@ -320,6 +343,94 @@ class DesktopTest(unittest.TestCase):
         self.assertFalse(util.process_alive(int(out["LEFT"])), "a process the command left is still running")
         self.assertFalse(display_socket(out["DISPLAY"]).exists())
         self.assertFalse(os.path.exists(out["RC"]))
+
+
+# A StatusNotifierItem in the least it takes: registers (by its path, or by a bus name it
+# owns) and stays on the bus until its stdin closes.
+FAKE_ITEM = """
+import sys, dbus
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+service = sys.argv[1]
+if not service.startswith("/"):
+    bus.request_name(service)
+watcher = bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", introspect=False)
+watcher.RegisterStatusNotifierItem(service, dbus_interface="org.kde.StatusNotifierWatcher")
+print("registered", bus.get_unique_name(), flush=True)
+loop = GLib.MainLoop()
+GLib.io_add_watch(0, GLib.IO_IN | GLib.IO_HUP, lambda *a: loop.quit())
+loop.run()
+"""
+
+
+class SniHostTest(unittest.TestCase):
+    """The scripted StatusNotifierItem host's watcher, against items that come and go."""
+
+    def watcher_call(self, desktop, method, *args):
+        return subprocess.run(["gdbus", "call", "--session", "-d", "org.kde.StatusNotifierWatcher", "-o",
+                               "/StatusNotifierWatcher", "-m", method] + list(args),
+                              env=desktop.env(), capture_output=True, text=True, timeout=20)
+
+    def watcher_properties(self, desktop):
+        return self.watcher_call(desktop, "org.freedesktop.DBus.Properties.GetAll",
+                                 "org.kde.StatusNotifierWatcher").stdout
+
+    def test_items_are_recorded_with_their_sender_and_dropped_when_their_owner_leaves(self):
+        with ScriptedDesktop(tray="sni") as desktop:
+            host = desktop.tray.host
+            self.assertIn("'IsStatusNotifierHostRegistered': <true>", self.watcher_properties(desktop))
+            items = []
+            try:
+                for service in ("/OurItem", "org.kde.StatusNotifierItem-fake-1"):
+                    items.append(util.spawn(["/usr/bin/python3", "-c", FAKE_ITEM, service], env=desktop.env(),
+                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE))
+                    self.assertTrue(items[-1].stdout.readline().startswith(b"registered"))
+                by_pid = {i["pid"]: i for i in host.items()}
+                self.assertEqual(set(by_pid), {p.pid for p in items})
+                path_item, named_item = by_pid[items[0].pid], by_pid[items[1].pid]
+                self.assertEqual(path_item["path"], "/OurItem")
+                self.assertEqual(path_item["service"], path_item["sender"])
+                self.assertEqual(named_item["key"], "org.kde.StatusNotifierItem-fake-1/StatusNotifierItem")
+                self.assertEqual(named_item["owner"], named_item["sender"])
+                listed = self.watcher_properties(desktop)
+                for item in (path_item, named_item):
+                    self.assertIn("'%s'" % item["key"], listed)
+
+                items[0].stdin.close()
+                items[0].wait(10)
+                host.wait_no_item(items[0].pid)
+                self.assertEqual([i["pid"] for i in host.items()], [items[1].pid])
+                gone = host.events("item-unregistered")
+                self.assertEqual([e["item"] for e in gone], [path_item["key"]])
+
+                self.assertFalse(host.set_host_registered(False))
+                self.assertIn("'IsStatusNotifierHostRegistered': <false>", self.watcher_properties(desktop))
+            finally:
+                for proc in items:
+                    util.stop_session(proc)
+
+    def test_restart_with_the_race_refuses_a_registration_until_the_object_is_there(self):
+        with ScriptedDesktop(tray="sni") as desktop:
+            host = desktop.tray.host
+            first = host.pid
+            host.stop()
+            self.assertFalse(util.process_alive(first))
+            self.assertIn("ServiceUnknown", self.watcher_call(desktop, "org.kde.StatusNotifierWatcher."
+                                                              "RegisterStatusNotifierItem", "/X").stderr)
+            host.start(race=True, wait=False)
+            run = host.runs
+            acquired = host.wait_event(lambda e: e["event"] == "name-acquired" and e["run"] == run, 10, "the name")
+            early = self.watcher_call(desktop, "org.kde.StatusNotifierWatcher.RegisterStatusNotifierItem", "/X")
+            exported = host.wait_event(lambda e: e["event"] == "exported" and e["run"] == run, 10, "the object")
+            self.assertGreaterEqual(exported["time"] - acquired["time"], 0.25)
+            self.assertNotEqual(early.returncode, 0)
+            self.assertRegex(early.stderr, r"UnknownObject|UnknownMethod")
+            host.wait_ready()
+            late = self.watcher_call(desktop, "org.kde.StatusNotifierWatcher.RegisterStatusNotifierItem", "/X")
+            self.assertEqual(late.returncode, 0, late.stderr)
+        self.assertFalse(host.running())
 
 
 class WorkdirTest(unittest.TestCase):

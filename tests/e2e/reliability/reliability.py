@@ -237,11 +237,10 @@ def restore(program, window_id, where):
 
 
 def open_tray_menu(program):
-    from webviews import wait_menu
+    """Opens the icon's menu, whoever draws it, and returns its windows."""
     icon = wait_our_tray_icon(program.desktop, program.pid)
     park_pointer(program.desktop)
-    program.desktop.click(*icon.center, button=3)
-    return wait_menu(program.desktop, program.pid)
+    return program.desktop.tray.open_menu(icon)
 
 
 def bring_to_front(program, window):

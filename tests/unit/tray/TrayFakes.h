@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -59,6 +60,14 @@ public:
     }
     DWORD ShellMajorVersion() const override { return version; }
     bool HasIcon(HWND window, UINT id) const override { return shown.contains(qMakePair(window, id)); }
+    void SetIconMenu(HWND window, UINT id, QMenu *menu) override
+    {
+        if (menu)
+            menus.insert(qMakePair(window, id), menu);
+        else
+            menus.remove(qMakePair(window, id));
+    }
+    bool IconMenuShown(HWND, UINT) const override { return hostShowsMenu; }
 
     QList<DWORD> messages() const
     {
@@ -73,6 +82,8 @@ public:
     bool throwOnAdd = false;
     QList<NotifyRequest> requests;
     QSet<QPair<HWND, UINT>> shown;
+    QHash<QPair<HWND, UINT>, QMenu *> menus;  // what SetIconMenu was told
+    bool hostShowsMenu = false;
     QStringList *log = nullptr;
 };
 

@@ -181,6 +181,41 @@ private slots:
         QCOMPARE(log, (QStringList{"restore", "LButtonDown"}));
     }
 
+    // A tray host that draws the icon's menu itself holds restores off while it shows it, as
+    // the component's own menu does.
+    void restoreWhileHostShowsTheMenuDoesNothing()
+    {
+        tray->SetRestoreOn(ticLeftClick);
+        desktop->area.hostShowsMenu = true;
+        QVERIFY(tray->MenuOpen());
+        callback(WM_LBUTTONDOWN);
+        QCOMPARE(log, (QStringList{"LButtonDown"}));
+
+        desktop->area.hostShowsMenu = false;
+        log.clear();
+        callback(WM_LBUTTONDOWN);
+        QCOMPARE(log, (QStringList{"restore", "LButtonDown"}));
+    }
+
+    // The area learns which menu is the icon's, and forgets it with the menu or the component.
+    void areaKnowsTheIconsMenu()
+    {
+        const auto key = qMakePair(tray->WindowHandle(), tray->IconData().uID());
+        QCOMPARE(desktop->area.menus.value(key), static_cast<QMenu *>(menu.get()));
+        tray->SetPopupMenu(nullptr);
+        QVERIFY(!desktop->area.menus.contains(key));
+
+        auto other = std::make_unique<TPopupMenu>();
+        tray->SetPopupMenu(other.get());
+        QCOMPARE(desktop->area.menus.value(key), static_cast<QMenu *>(other.get()));
+        other.reset();
+        QVERIFY(!desktop->area.menus.contains(key));
+
+        tray->SetPopupMenu(menu.get());
+        delete tray.data();
+        QVERIFY(!desktop->area.menus.contains(key));
+    }
+
     void failingMenuLeavesRestoresWorking()
     {
         tray->SetRestoreOn(ticLeftClick);

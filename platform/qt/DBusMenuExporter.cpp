@@ -1,0 +1,108 @@
+#include "DBusMenuExporter.h"
+
+#include "DBusMenuAdaptor.h"
+
+#include <QAction>
+#include <QActionEvent>
+#include <QMenu>
+
+DBusMenuExporter::DBusMenuExporter(const QDBusConnection &connection, const QString &path, QObject *parent)
+    : QObject(parent), m_connection(connection), m_path(path)
+{
+    RegisterDBusMenuTypes();
+    auto *adaptor = new DBusMenuAdaptor(this);
+    connect(this, &DBusMenuExporter::layoutUpdated, adaptor, &DBusMenuAdaptor::LayoutUpdated);
+    connect(this, &DBusMenuExporter::itemsPropertiesUpdated, adaptor, &DBusMenuAdaptor::ItemsPropertiesUpdated);
+    m_connection.registerObject(m_path, this);
+}
+
+DBusMenuExporter::~DBusMenuExporter() { m_connection.unregisterObject(m_path); }
+
+void DBusMenuExporter::setMenu(QMenu *menu)
+{
+    if (menu == m_model.menu())
+        return;
+    if (QMenu *old = m_model.menu())
+        old->removeEventFilter(this);
+    m_model.setMenu(menu);
+    setOpen(false);
+    if (menu)
+        watch(menu);
+    scheduleLayoutUpdate();
+}
+
+void DBusMenuExporter::watch(QMenu *menu)
+{
+    menu->installEventFilter(this);
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        if (action->menu() && action->menu() != menu)
+            action->menu()->installEventFilter(this);
+    }
+}
+
+bool DBusMenuExporter::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ActionAdded:
+    case QEvent::ActionRemoved:
+        if (auto *menu = qobject_cast<QMenu *>(watched))
+            watch(menu);
+        scheduleLayoutUpdate();
+        break;
+    case QEvent::ActionChanged: {
+        QAction *action = static_cast<QActionEvent *>(event)->action();
+        const int id = m_model.idOf(action);
+        if (m_model.action(id))
+            emit itemsPropertiesUpdated({{id, DBusMenuModel::propertiesOf(action)}}, {});
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DBusMenuExporter::scheduleLayoutUpdate()
+{
+    // Several actions are usually added in a row: hosts hear of them once.
+    if (m_layoutUpdatePending)
+        return;
+    m_layoutUpdatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layoutUpdatePending = false;
+            emit layoutUpdated(++m_revision, 0);
+        },
+        Qt::QueuedConnection);
+}
+
+bool DBusMenuExporter::handleEvent(int id, const QString &eventId)
+{
+    if (!m_model.contains(id))
+        return false;
+    if (id == 0 && eventId == QLatin1String("opened"))
+        setOpen(true);
+    else if (id == 0 && eventId == QLatin1String("closed"))
+        setOpen(false);
+    else if (eventId == QLatin1String("clicked")) {
+        const QPointer<QAction> action = m_model.action(id);
+        QMetaObject::invokeMethod(
+            this,
+            [action] {
+                if (action && action->isEnabled())
+                    action->trigger();
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void DBusMenuExporter::setOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    emit openChanged(open);
+}

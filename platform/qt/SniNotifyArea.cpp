@@ -1,0 +1,197 @@
+#include "SniNotifyArea.h"
+
+#include "Icon.h"
+#include "MessageWindows.h"
+#include "NotifyIconData.h"
+#include "StatusNotifierItem.h"
+#include "StatusNotifierWatch.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QMenu>
+#include <QTimer>
+
+#include <utility>
+
+SniNotifyArea::SniNotifyArea(MessageWindows &messageWindows, StatusNotifierWatch &watch, const QString &id,
+                             QObject *parent)
+    : QObject(parent), m_messageWindows(messageWindows), m_watch(watch), m_id(id)
+{
+}
+
+SniNotifyArea::~SniNotifyArea()
+{
+    for (const Entry &entry : std::as_const(m_icons))
+        delete entry.item;
+}
+
+bool SniNotifyArea::ShellNotifyIcon(DWORD message, const NotifyIconData &data)
+{
+    switch (message) {
+    case NIM_ADD:
+        return add(data);
+    case NIM_MODIFY:
+        return modify(data);
+    case NIM_DELETE:
+        return remove(data);
+    default:
+        return false;
+    }
+}
+
+void SniNotifyArea::apply(Entry &entry, const NotifyIconData &data)
+{
+    const UINT flags = data.uFlags();
+    if (flags & NIF_ICON)
+        entry.item->setIcon(TIcon::FromHandle(data.hIcon()));
+    if (flags & NIF_MESSAGE) {
+        entry.callbacks = true;
+        entry.callbackMessage = data.uCallbackMessage();
+    }
+    // Without NIF_TIP the tip field is not to be read, and the tip stays as it was.
+    if (flags & NIF_TIP)
+        entry.item->setTitle(data.tip());
+}
+
+bool SniNotifyArea::add(const NotifyIconData &data)
+{
+    const Key key(data.hWnd(), data.uID());
+    if (m_icons.contains(key) || !m_watch.HostAvailable())
+        return false;
+    auto *item = new StatusNotifierItem(m_id, this);
+    if (!item->isConnected()) {
+        delete item;
+        return false;
+    }
+    Entry entry;
+    entry.item = item;
+    entry.serial = m_nextSerial++;
+    apply(entry, data);
+    item->setMenu(m_menus.value(key));
+
+    const quint64 serial = entry.serial;
+    connect(item, &StatusNotifierItem::activateRequested, this, [this, key, serial](QPoint position) {
+        click(key, serial, WM_LBUTTONDOWN, WM_LBUTTONUP, position);
+    });
+    connect(item, &StatusNotifierItem::contextMenuRequested, this, [this, key, serial](QPoint position) {
+        click(key, serial, WM_RBUTTONDOWN, WM_RBUTTONUP, position);
+    });
+    m_icons.insert(key, entry);
+    registerItem(key, serial, 0);
+    return true;
+}
+
+bool SniNotifyArea::modify(const NotifyIconData &data)
+{
+    const auto it = m_icons.find(Key(data.hWnd(), data.uID()));
+    if (it == m_icons.end())
+        return false;
+    apply(it.value(), data);
+    return true;
+}
+
+bool SniNotifyArea::remove(const NotifyIconData &data)
+{
+    const auto it = m_icons.find(Key(data.hWnd(), data.uID()));
+    if (it == m_icons.end())
+        return false;
+    StatusNotifierItem *item = it->item;
+    m_icons.erase(it);
+    discard(item);
+    return true;
+}
+
+void SniNotifyArea::discard(StatusNotifierItem *item)
+{
+    // A removal can come from a handler of this very item's call, so it goes later; its
+    // signals stop now.
+    item->disconnect();
+    item->deleteLater();
+}
+
+void SniNotifyArea::DropAll()
+{
+    const QHash<Key, Entry> icons = std::exchange(m_icons, {});
+    for (const Entry &entry : icons)
+        discard(entry.item);
+}
+
+void SniNotifyArea::registerItem(Key key, quint64 serial, int attempt)
+{
+    const auto it = m_icons.constFind(key);
+    if (it == m_icons.constEnd() || it->serial != serial)
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(StatusNotifierWatch::WatcherService,
+                                                       StatusNotifierWatch::WatcherPath,
+                                                       StatusNotifierWatch::WatcherInterface,
+                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    call << it->item->serviceName();
+    // Sent from the item's own connection: a watcher may take the sender as the item.
+    auto *pending = new QDBusPendingCallWatcher(it->item->connection().asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, key, serial, attempt] {
+        pending->deleteLater();
+        finishRegistration(key, serial, attempt, !pending->isError());
+    });
+}
+
+void SniNotifyArea::finishRegistration(Key key, quint64 serial, int attempt, bool accepted)
+{
+    const auto it = m_icons.find(key);
+    if (it == m_icons.end() || it->serial != serial)
+        return;
+    if (!accepted && attempt + 1 < RegisterAttempts) {
+        QTimer::singleShot(RegisterRetryIntervalMs, this,
+                           [this, key, serial, attempt] { registerItem(key, serial, attempt + 1); });
+        return;
+    }
+    it->state = accepted ? State::Shown : State::Refused;
+    emit registrationFinished(key.first, key.second, accepted);
+}
+
+bool SniNotifyArea::HasIcon(HWND window, UINT id) const
+{
+    const auto it = m_icons.constFind(Key(window, id));
+    return it != m_icons.constEnd() && it->state == State::Shown && m_watch.HostAvailable();
+}
+
+StatusNotifierItem *SniNotifyArea::Item(HWND window, UINT id) const
+{
+    const auto it = m_icons.constFind(Key(window, id));
+    return it == m_icons.constEnd() ? nullptr : it->item;
+}
+
+void SniNotifyArea::SetIconMenu(HWND window, UINT id, QMenu *menu)
+{
+    const Key key(window, id);
+    if (menu)
+        m_menus.insert(key, menu);
+    else
+        m_menus.remove(key);
+    if (StatusNotifierItem *item = Item(window, id))
+        item->setMenu(menu);
+}
+
+bool SniNotifyArea::IconMenuShown(HWND window, UINT id) const
+{
+    const StatusNotifierItem *item = Item(window, id);
+    return item && item->menuShown();
+}
+
+void SniNotifyArea::click(Key key, quint64 serial, UINT down, UINT up, QPoint position)
+{
+    // The host's call is answered when this returns; the owner hears of the click afterwards,
+    // so that a menu it shows (with a loop of its own) never holds the call up.
+    QMetaObject::invokeMethod(
+        this,
+        [this, key, serial, down, up, position] {
+            const auto it = m_icons.constFind(key);
+            if (it == m_icons.constEnd() || it->serial != serial || !it->callbacks)
+                return;
+            const UINT callback = it->callbackMessage;
+            const std::optional<QPoint> outer = std::exchange(m_clickPosition, position);
+            m_messageWindows.Send(key.first, callback, key.second, static_cast<LPARAM>(down));
+            m_messageWindows.Send(key.first, callback, key.second, static_cast<LPARAM>(up));
+            m_clickPosition = outer;
+        },
+        Qt::QueuedConnection);
+}

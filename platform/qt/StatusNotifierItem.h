@@ -1,0 +1,72 @@
+#pragma once
+
+#include "SniTypes.h"
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+class DBusMenuExporter;
+class QIcon;
+class QMenu;
+
+// One org.kde.StatusNotifierItem on the session bus: an icon a tray host shows for us.
+//
+// Each item has a connection of its own with a service name of its own
+// (org.kde.StatusNotifierItem-PID-N), the item at /StatusNotifierItem and its menu at
+// /MenuBar, as hosts expect of an item registered by service name. Category ApplicationStatus,
+// Status Active, ItemIsMenu false; Title and the tooltip's title are the tip.
+//
+// The host's calls are answered at once: Activate, ContextMenu and SecondaryActivate only
+// emit a signal, which the owner acts on from the event loop.
+class StatusNotifierItem : public QObject {
+    Q_OBJECT
+public:
+    // Connects and exports; isConnected() says whether that worked.
+    explicit StatusNotifierItem(const QString &id, QObject *parent = nullptr);
+    ~StatusNotifierItem() override;
+
+    bool isConnected() const;
+    // The service name the watcher is given.
+    QString serviceName() const { return m_serviceName; }
+    QDBusConnection connection() const { return m_connection; }
+
+    QString id() const { return m_id; }
+    QString title() const { return m_title; }
+    // Title and tooltip title; NewTitle and NewToolTip when it changes.
+    void setTitle(const QString &title);
+    const SniImageList &images() const { return m_images; }
+    // The picture; NewIcon (and NewToolTip, whose pictures are the same) when it changes.
+    void setIcon(const QIcon &icon);
+    // The menu hosts draw; not owned, nullptr for none.
+    void setMenu(QMenu *menu);
+    QMenu *menu() const;
+    QDBusObjectPath menuPath() const;
+    // Whether a host has the menu open now.
+    bool menuShown() const;
+
+    SniToolTip toolTip() const;
+
+signals:
+    // The host's calls, with the position it gave (screen coordinates).
+    void activateRequested(QPoint position);
+    void secondaryActivateRequested(QPoint position);
+    void contextMenuRequested(QPoint position);
+    // Raised on D-Bus by the adaptor.
+    void titleChanged();
+    void iconChanged();
+    void toolTipChanged();
+    void menuShownChanged(bool shown);
+
+private:
+    QString m_id;
+    QString m_connectionName;
+    QString m_serviceName;
+    QDBusConnection m_connection;
+    QString m_title;
+    SniImageList m_images;
+    qint64 m_iconKey = 0;
+    DBusMenuExporter *m_menu = nullptr;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+// A StatusNotifierItem watcher with a host registered, for tests: it records registrations and
+// can answer the next ones with an error. It lives on a connection and a thread of its own, so
+// that the program's blocking calls to it (a first look at start-up) are answered meanwhile.
+// Read and change it from the test's thread only through the locked accessors.
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+
+class FakeStatusNotifierWatcher : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ IsStatusNotifierHostRegistered)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ RegisteredStatusNotifierItems)
+    Q_PROPERTY(int ProtocolVersion READ ProtocolVersion)
+public:
+    explicit FakeStatusNotifierWatcher(const QString &busAddress)
+        : m_connection(QDBusConnection::connectToBus(busAddress, QStringLiteral("fake-watcher")))
+    {
+        m_thread.start();
+        moveToThread(&m_thread);
+        m_connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
+                                    QDBusConnection::ExportAllContents);
+    }
+    ~FakeStatusNotifierWatcher() override
+    {
+        m_connection.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+        m_thread.quit();
+        m_thread.wait();
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-watcher"));
+    }
+
+    // Takes or gives up the watcher's name, as a tray host starting or ending.
+    bool start() { return m_connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")); }
+    bool stop() { return m_connection.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher")); }
+
+    // Answers the next n registrations with an error.
+    void refuseNext(int n)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_refusals = n;
+    }
+    QStringList attempts() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_attempts;
+    }
+    void clearAttempts()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_attempts.clear();
+    }
+    QStringList RegisteredStatusNotifierItems() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_items;
+    }
+    bool IsStatusNotifierHostRegistered() const { return true; }
+    int ProtocolVersion() const { return 0; }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString &service)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_attempts.append(service);
+        if (m_refusals > 0) {
+            --m_refusals;
+            sendErrorReply(QDBusError::UnknownObject, QStringLiteral("not ready"));
+            return;
+        }
+        if (!m_items.contains(service))
+            m_items.append(service);
+        lock.unlock();
+        emit StatusNotifierItemRegistered(service);
+    }
+    void RegisterStatusNotifierHost(const QString &) {}
+
+signals:
+    void StatusNotifierItemRegistered(const QString &service);
+    void StatusNotifierItemUnregistered(const QString &service);
+    void StatusNotifierHostRegistered();
+    void StatusNotifierHostUnregistered();
+
+private:
+    QDBusConnection m_connection;
+    QThread m_thread;
+    mutable QMutex m_mutex;
+    int m_refusals = 0;
+    QStringList m_attempts;
+    QStringList m_items;
+};

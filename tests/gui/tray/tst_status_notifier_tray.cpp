@@ -1,0 +1,365 @@
+// The tray icon on a StatusNotifierItem host: a private session bus with a fake watcher (and
+// host) of the test's own, the program's own area and platform, and the test as the host that
+// reads the item and calls it.
+
+#include "Application.h"
+#include "DBusMenuTypes.h"
+#include "DDTray.h"
+#include "DesktopNotifyArea.h"
+#include "FakeStatusNotifierWatcher.h"
+#include "MessageWindows.h"
+#include "PopupMenu.h"
+#include "PrivateSessionBus.h"
+#include "QtNotifyArea.h"
+#include "QtTrayPlatform.h"
+#include "SniNotifyArea.h"
+#include "SniTypes.h"
+#include "StatusNotifierItem.h"
+#include "TrayEventLog.h"
+
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int Timeout = 5000;
+// The host's promise: an icon shown within 2 s of its registration being possible.
+constexpr int IconWithin = 2000;
+const QString ItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString MenuInterface = QStringLiteral("com.canonical.dbusmenu");
+
+QIcon solidIcon(const QColor &colour)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+}  // namespace
+
+// Counts the item's signals as a host hears them.
+class SignalCounter : public QObject {
+    Q_OBJECT
+public:
+    int newToolTip = 0;
+    int newIcon = 0;
+    int newTitle = 0;
+public slots:
+    void onNewToolTip() { ++newToolTip; }
+    void onNewIcon() { ++newIcon; }
+    void onNewTitle() { ++newTitle; }
+};
+
+class StatusNotifierTrayTest : public QObject {
+    Q_OBJECT
+    QString busAddress = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    std::unique_ptr<FakeStatusNotifierWatcher> watcher;
+    QDBusConnection host = QDBusConnection::connectToBus(busAddress, QStringLiteral("test-host"));
+    Application application;
+    MessageWindows messageWindows;
+    std::unique_ptr<DesktopNotifyArea> area;
+    std::unique_ptr<QtTrayPlatform> platform;
+    std::unique_ptr<QWidget> form;
+    std::unique_ptr<TPopupMenu> menu;
+    QAction *visit = nullptr;
+    QAction *exit = nullptr;
+    QPointer<TDDTrayIcon> tray;
+    QStringList log;
+    int taskbarCreated = 0;
+    HWND listener = 0;
+
+    HWND window() const { return tray->WindowHandle(); }
+    UINT id() const { return tray->IconData().uID(); }
+    StatusNotifierItem *item() const { return area->StatusNotifierArea().Item(window(), id()); }
+    QString service() const { return item() ? item()->serviceName() : QString(); }
+
+    // A call as a host makes it: asynchronous, so that the item (in this thread) can answer.
+    QDBusMessage call(const QString &path, const QString &interface, const QString &method,
+                      const QVariantList &arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(service(), path, interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = host.asyncCall(message);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, Timeout))
+            return QDBusMessage::createError(QDBusError::Timeout, QStringLiteral("no answer"));
+        return pending.reply();
+    }
+    QVariant property(const QString &name)
+    {
+        const QDBusMessage reply = call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                                        {ItemInterface, name});
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return {};
+        return qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant();
+    }
+    DBusMenuLayoutItem layout()
+    {
+        const QDBusMessage reply = call("/MenuBar", MenuInterface, "GetLayout", {0, -1, QStringList()});
+        DBusMenuLayoutItem root;
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            qvariant_cast<QDBusArgument>(reply.arguments().value(1)) >> root;
+        return root;
+    }
+    bool shown() const { return tray && tray->InNotificationArea(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!busAddress.isEmpty() && host.isConnected(), "no private session bus");
+        RegisterSniTypes();
+        RegisterDBusMenuTypes();
+        watcher = std::make_unique<FakeStatusNotifierWatcher>(busAddress);
+        QVERIFY(watcher->start());
+
+        application.SetIcon(solidIcon(Qt::darkCyan));
+        listener = messageWindows.Allocate([this](TMessage &message) {
+            if (message.Msg == WM_TASKBARCREATED)
+                ++taskbarCreated;
+        });
+        // The watcher is there from the start: the area's first look finds it at once.
+        area = std::make_unique<DesktopNotifyArea>(messageWindows, "quillmoor");
+        QCOMPARE(area->ActiveHost(), DesktopNotifyArea::Host::StatusNotifier);
+        platform = std::make_unique<QtTrayPlatform>(application, messageWindows, *area);
+
+        // As the main window makes it.
+        form = std::make_unique<QWidget>();
+        menu = std::make_unique<TPopupMenu>();
+        visit = menu->addAction("访问Zorvani");
+        menu->addSeparator();
+        exit = menu->addAction("退出程序");
+        tray = new TDDTrayIcon(form.get(), *platform, csLoading);
+        tray->SetHint("Zorvani Quillmoor");
+        tray->SetPopupMenu(menu.get());
+        tray->SetRestoreOn(ticLeftClick);
+        tray->SetPopupMenuOn(ticRightClick);
+        tray->Loaded();
+        LogTrayClickEvents(*tray, log, this);
+        QVERIFY(tray->Enabled());
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), IconWithin);
+    }
+
+    void cleanupTestCase()
+    {
+        form.reset();
+        platform.reset();
+        area.reset();
+        watcher.reset();
+    }
+
+    void init() { log.clear(); }
+
+    void itemRegistersWithItsProperties()
+    {
+        QVERIFY(service().startsWith(QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid())));
+        QCOMPARE(watcher->RegisteredStatusNotifierItems(), QStringList{service()});
+        // Only the StatusNotifierItem area has an icon: one icon.
+        QVERIFY(!area->XEmbedArea().HasIcon(window(), id()));
+
+        QCOMPARE(property("Id").toString(), QString("quillmoor"));
+        QCOMPARE(property("Title").toString(), QString("Zorvani Quillmoor"));
+        QCOMPARE(property("Status").toString(), QString("Active"));
+        QCOMPARE(property("Category").toString(), QString("ApplicationStatus"));
+        QCOMPARE(property("ItemIsMenu").toBool(), false);
+        QCOMPARE(qvariant_cast<QDBusObjectPath>(property("Menu")).path(), QString("/MenuBar"));
+
+        SniToolTip tip;
+        qvariant_cast<QDBusArgument>(property("ToolTip")) >> tip;
+        QCOMPARE(tip.title, QString("Zorvani Quillmoor"));
+
+        SniImageList images;
+        qvariant_cast<QDBusArgument>(property("IconPixmap")) >> images;
+        QList<int> sizes;
+        for (const SniImage &image : images) {
+            QCOMPARE(image.pixels.size(), image.width * image.height * 4);
+            sizes.append(image.width);
+        }
+        QCOMPARE(sizes, SniImageSizes());
+        // darkCyan, opaque, in the order A, R, G, B.
+        const QColor colour(Qt::darkCyan);
+        QCOMPARE(images.first().pixels.left(4),
+                 QByteArray::fromRawData("\xff", 1) + char(colour.red()) + char(colour.green()) + char(colour.blue()));
+    }
+
+    void menuIsExported()
+    {
+        const DBusMenuLayoutItem root = layout();
+        QCOMPARE(root.children.size(), 3);
+        QCOMPARE(root.children.at(0).properties.value("label").toString(), QString("访问Zorvani"));
+        QCOMPARE(root.children.at(0).properties.value("enabled").toBool(), true);
+        QCOMPARE(root.children.at(1).properties.value("type").toString(), QString("separator"));
+        QCOMPARE(root.children.at(2).properties.value("label").toString(), QString("退出程序"));
+
+        visit->setEnabled(false);
+        QCOMPARE(layout().children.at(0).properties.value("enabled").toBool(), false);
+        visit->setEnabled(true);
+
+        // A click on an item runs its action, after the host's call is answered.
+        QSignalSpy exits(exit, &QAction::triggered);
+        const QDBusMessage reply = call("/MenuBar", MenuInterface, "Event",
+                                        {root.children.at(2).id, QString("clicked"),
+                                         QVariant::fromValue(QDBusVariant(QString())), 0u});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE_WITH_TIMEOUT(exits.size(), 1, Timeout);
+
+        // While the host shows the menu, a left click does not restore.
+        call("/MenuBar", MenuInterface, "Event", {0, QString("opened"), QVariant::fromValue(QDBusVariant(0)), 0u});
+        QVERIFY(tray->MenuOpen());
+        call("/StatusNotifierItem", ItemInterface, "Activate", {10, 10});
+        QTRY_COMPARE_WITH_TIMEOUT(log, (QStringList{"LButtonDown", "LButtonUp"}), Timeout);
+        call("/MenuBar", MenuInterface, "Event", {0, QString("closed"), QVariant::fromValue(QDBusVariant(0)), 0u});
+        QVERIFY(!tray->MenuOpen());
+    }
+
+    void activateIsALeftClick()
+    {
+        QCOMPARE(call("/StatusNotifierItem", ItemInterface, "Activate", {10, 10}).type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE_WITH_TIMEOUT(log, (QStringList{"restore", "LButtonDown", "LButtonUp"}), Timeout);
+        // The middle button and the wheel mean nothing to the icon.
+        log.clear();
+        call("/StatusNotifierItem", ItemInterface, "SecondaryActivate", {10, 10});
+        call("/StatusNotifierItem", ItemInterface, "Scroll", {120, QString("vertical")});
+        QTest::qWait(100);
+        QVERIFY(log.isEmpty());
+    }
+
+    // The call is answered before the menu opens (its loop runs afterwards), and the menu opens
+    // at the host's position, not at the pointer.
+    void contextMenuAnswersAtOnceAndOpensThere()
+    {
+        const QPoint there(220, 160);
+        QCursor::setPos(600, 400);
+        QPoint shownAt;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, menu.get(), [&] {
+            if (menu->isVisible()) {
+                shownAt = menu->pos();
+                menu->close();
+            }
+        });
+        closer.start(20);
+
+        QDBusMessage message = QDBusMessage::createMethodCall(service(), "/StatusNotifierItem", ItemInterface, "ContextMenu");
+        message << there.x() << there.y();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 answeredAfter = -1;
+        auto *pending = new QDBusPendingCallWatcher(host.asyncCall(message), this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this, [&] { answeredAfter = clock.elapsed(); });
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("RButtonUp"), Timeout);
+        QVERIFY(answeredAfter >= 0);
+        QVERIFY2(answeredAfter < 100, qPrintable(QString::number(answeredAfter)));
+        QVERIFY(!pending->isError());
+        QCOMPARE(log.mid(0, 2), (QStringList{"RButtonDown", "RButtonUp"}));
+        QVERIFY2((shownAt - there).manhattanLength() <= 4, qPrintable(QString("%1,%2").arg(shownAt.x()).arg(shownAt.y())));
+        delete pending;
+    }
+
+    void changesReachTheHost()
+    {
+        SignalCounter counter;
+        QVERIFY(host.connect(service(), "/StatusNotifierItem", ItemInterface, "NewToolTip", &counter, SLOT(onNewToolTip())));
+        QVERIFY(host.connect(service(), "/StatusNotifierItem", ItemInterface, "NewTitle", &counter, SLOT(onNewTitle())));
+        QVERIFY(host.connect(service(), "/StatusNotifierItem", ItemInterface, "NewIcon", &counter, SLOT(onNewIcon())));
+
+        tray->SetHint("Zorvani Quillmoor (2)");
+        QTRY_VERIFY_WITH_TIMEOUT(counter.newToolTip >= 1 && counter.newTitle >= 1, Timeout);
+        QCOMPARE(property("Title").toString(), QString("Zorvani Quillmoor (2)"));
+        tray->SetHint("Zorvani Quillmoor");
+
+        application.SetIcon(solidIcon(Qt::red));
+        tray->SetIconIndex(0);  // no image list: the application's icon
+        QTRY_VERIFY_WITH_TIMEOUT(counter.newIcon >= 1, Timeout);
+        SniImageList images;
+        qvariant_cast<QDBusArgument>(property("IconPixmap")) >> images;
+        QCOMPARE(images.first().pixels.mid(1, 3), QByteArray("\xff\x00\x00", 3));
+    }
+
+    // A watcher that can not answer yet is asked again; one that never accepts leaves no icon.
+    void refusedRegistrations()
+    {
+        watcher->clearAttempts();
+        watcher->refuseNext(3);
+        tray->SetEnabled(false);
+        tray->SetEnabled(true);
+        QVERIFY(tray->Enabled());
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), IconWithin + 500);
+        QCOMPARE(watcher->attempts().size(), 4);
+
+        QSignalSpy finished(&area->StatusNotifierArea(), &SniNotifyArea::registrationFinished);
+        watcher->refuseNext(SniNotifyArea::RegisterAttempts);
+        tray->SetEnabled(false);
+        tray->SetEnabled(true);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, Timeout);
+        QCOMPARE(finished.at(0).at(2).toBool(), false);
+        QVERIFY(!shown());
+        watcher->refuseNext(0);
+        tray->SetEnabled(false);
+        tray->SetEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), IconWithin);
+    }
+
+    // The host goes: no icon (no X11 tray on this desktop either). It comes back: "TaskbarCreated"
+    // is broadcast and the icon returns by itself.
+    void hostGoesAndComesBack()
+    {
+        const int before = taskbarCreated;
+        const QString oldService = service();
+        QVERIFY(watcher->stop());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(), Timeout);
+        QCOMPARE(area->ActiveHost(), DesktopNotifyArea::Host::None);
+        QVERIFY(!item());
+        // The old item leaves the bus.
+        QTRY_VERIFY_WITH_TIMEOUT(!host.interface()->isServiceRegistered(oldService).value(), Timeout);
+        QCOMPARE(taskbarCreated, before);
+
+        // Nothing takes an icon meanwhile.
+        tray->SetEnabled(false);
+        tray->SetEnabled(true);
+        QVERIFY(!tray->Enabled());
+
+        QVERIFY(watcher->start());
+        QTRY_COMPARE_WITH_TIMEOUT(taskbarCreated, before + 1, Timeout);
+        QCOMPARE(area->ActiveHost(), DesktopNotifyArea::Host::StatusNotifier);
+        QVERIFY(!tray->Enabled());  // the component's rule: a failed add stays off
+        tray->SetEnabled(true);     // as the main window does when it hears the broadcast
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), IconWithin);
+    }
+
+    // An icon that was in the area comes back with its host by itself.
+    void shownIconComesBackWithItsHost()
+    {
+        QVERIFY(shown());
+        const int before = taskbarCreated;
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(watcher->stop());
+            QTRY_VERIFY_WITH_TIMEOUT(!shown(), Timeout);
+            QVERIFY(watcher->start());
+            QTRY_VERIFY_WITH_TIMEOUT(shown(), IconWithin);
+        }
+        QCOMPARE(taskbarCreated, before + 3);
+        QCOMPARE(watcher->RegisteredStatusNotifierItems().last(), service());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    PrivateSessionBus bus;
+    if (!bus.isRunning()) {
+        std::fprintf(stderr, "dbus-daemon does not start\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    StatusNotifierTrayTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_status_notifier_tray.moc"
