@@ -1,5 +1,6 @@
 #include "BrowserHostFilter.h"
 
+#include "BrowserPage.h"
 #include "BrowserView.h"
 #include "DialogAdjustment.h"
 
@@ -81,6 +82,13 @@ void BrowserHostFilter::focusPageUnderPointer(QObject *receiver)
         view->setFocus(Qt::MouseFocusReason);
 }
 
+void BrowserHostFilter::noteUserAction(QObject *receiver)
+{
+    if (BrowserView *view = ViewOf(receiver))
+        if (auto *page = qobject_cast<BrowserPage *>(view->page()))
+            page->NoteUserAction();
+}
+
 void BrowserHostFilter::returnFocusToPage()
 {
     QWidget *active = QApplication::activeWindow();
@@ -124,8 +132,14 @@ bool BrowserHostFilter::eventFilter(QObject *watched, QEvent *event)
         trackModifier(key, true);
         if (discardsShortcut(watched, key))
             return true;
+        if (!key->isAutoRepeat())
+            noteUserAction(watched);
         break;
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        noteUserAction(watched);
+        break;
     case QEvent::KeyRelease:
         trackModifier(static_cast<QKeyEvent *>(event), false);
         break;

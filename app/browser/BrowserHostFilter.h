@@ -14,6 +14,8 @@ class QWidget;
 // it sees every event before the widgets do.
 //  - the Ctrl-shortcut rule for key presses in a page (a caught key reaches neither the
 //    engine nor the page), with left and right Ctrl and Alt told apart;
+//  - a press of a key or a mouse button in a page is the user action that lets the page hand
+//    one address to the desktop (BrowserPage::NoteUserAction);
 //  - the mouse wheel gives the keyboard focus to the page under the pointer;
 //  - when the program becomes active again, the focus goes back into the active page;
 //  - a dialog that comes up in front of the main window gets the application icon and the
@@ -37,6 +39,7 @@ private:
     void trackModifier(const QKeyEvent *event, bool down);
     bool discardsShortcut(QObject *receiver, const QKeyEvent *event);
     void focusPageUnderPointer(QObject *receiver);
+    void noteUserAction(QObject *receiver);
     void returnFocusToPage();
     void adjustDialog(QWidget *dialog);
 

@@ -1,23 +1,37 @@
 #include "BrowserPage.h"
 
 #include "DefaultBrowser.h"
+#include "ErrorPage.h"
 #include "NavigationRule.h"
 #include "PageDialogs.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
+
+namespace {
+// The engine asks about leaving a page through the confirm box, in its own words.
+QString engineLeavePageQuestion()
+{
+    return QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+}  // namespace
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
     connect(this, &QWebEnginePage::newWindowRequested, this, &BrowserPage::onNewWindowRequested);
     connect(this, &QWebEnginePage::authenticationRequired, this, [this](const QUrl &url, QAuthenticator *auth) {
-        PageDialogs::AskCredentials(dialogParent(), url, auth, false);
+        onAuthenticationRequired(url, auth, false);
     });
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
-            [this](const QUrl &url, QAuthenticator *auth, const QString &) {
-                PageDialogs::AskCredentials(dialogParent(), url, auth, true);
-            });
+            [this](const QUrl &url, QAuthenticator *auth, const QString &) { onAuthenticationRequired(url, auth, true); });
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_dialogs.PageLoadStarted(); });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status, int) { onRenderProcessTerminated(status); });
 }
 
 QWidget *BrowserPage::dialogParent() const
@@ -28,33 +42,142 @@ QWidget *BrowserPage::dialogParent() const
 
 bool BrowserPage::MayHandOver(const QUrl &address, bool userInitiated)
 {
-    return userInitiated && address.isValid() && IsWebAddress(address);
+    return userInitiated && address.isValid() && (IsWebAddress(address) || IsMailAddress(address));
+}
+
+void BrowserPage::NoteUserAction() { ++m_userActions; }
+
+bool BrowserPage::takeUserAction()
+{
+    if (m_userActionsUsed == m_userActions)
+        return false;
+    m_userActionsUsed = m_userActions;
+    return true;
+}
+
+bool BrowserPage::MayOfferSave() const
+{
+    return !m_saveAnswered || m_userActions != m_saveAnsweredAtAction || m_programLoads != m_saveAnsweredAtLoad;
+}
+
+void BrowserPage::NoteSaveAnswered()
+{
+    m_saveAnswered = true;
+    m_saveAnsweredAtAction = m_userActions;
+    m_saveAnsweredAtLoad = m_programLoads;
+}
+
+void BrowserPage::handOver(const QUrl &address, bool userInitiated)
+{
+    // The engine's word that the user asked is not enough: a page keeps that word for seconds
+    // after a click and could spend it on one address after another.
+    if (MayHandOver(address, userInitiated) && takeUserAction())
+        DefaultBrowser::Open(address.toString(QUrl::FullyEncoded));
 }
 
 void BrowserPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)
 {
     // The view never gives up its page for a new window: the address goes to the system's
     // browser, and no window of ours is made (the request is left unadopted).
-    if (MayHandOver(request.requestedUrl(), request.isUserInitiated()))
-        DefaultBrowser::Open(request.requestedUrl().toString(QUrl::FullyEncoded));
+    handOver(request.requestedUrl(), request.isUserInitiated());
+}
+
+bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    const bool byProgram =
+        type == NavigationTypeTyped || type == NavigationTypeReload || type == NavigationTypeBackForward;
+    if (isMainFrame && type == NavigationTypeTyped)
+        ++m_programLoads;
+    if (MayNavigate(url, byProgram, isMainFrame)) {
+        // A press that led the page to another web page is spent: a redirect or a script that
+        // follows it cannot hand an address to the desktop on its strength.
+        if (isMainFrame && (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted))
+            takeUserAction();
+        return true;
+    }
+    // Refused, and the engine opens nothing by itself for a refused address. It asks about an
+    // address of another handler only when the page had a user's press; a mail link clicked
+    // by the user is the one such address handed on, through the same road as new windows.
+    if (type == NavigationTypeLinkClicked && IsMailAddress(url))
+        handOver(url, true);
+    return false;
+}
+
+void BrowserPage::onRenderProcessTerminated(RenderProcessTerminationStatus status)
+{
+    if (status == NormalTerminationStatus)
+        return;
+    const QUrl shown = IsWebAddress(url()) ? url() : requestedUrl();
+    // Not from inside the engine's report of the death: the new page needs a new process.
+    QPointer<BrowserPage> self(this);
+    QTimer::singleShot(0, this, [self, shown] {
+        if (self)
+            self->ShowProcessGone(shown);
+    });
+}
+
+void BrowserPage::ShowProcessGone(const QUrl &address)
+{
+    setHtml(ErrorPage::Html(address, QStringLiteral("显示此网页的进程意外结束了。")));
 }
 
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &)
 {
 }
 
+template <typename ShowBox>
+bool BrowserPage::guardedBox(ShowBox show)
+{
+    if (m_boxOpen)
+        return false;
+    const PageDialogGuard::Showing showing = m_dialogs.Next();
+    if (showing == PageDialogGuard::Showing::AnswerCancelled)
+        return false;
+    bool optedOut = false;
+    m_boxOpen = true;
+    show(showing == PageDialogGuard::Showing::ShowWithOptOut ? &optedOut : nullptr);
+    m_boxOpen = false;
+    m_dialogs.ShownAnswer(optedOut);
+    return true;
+}
+
 void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
 {
-    PageDialogs::Alert(dialogParent(), securityOrigin, msg);
+    guardedBox([&](bool *optOut) { PageDialogs::Alert(dialogParent(), securityOrigin, msg, optOut); });
 }
 
 bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
-    return PageDialogs::Confirm(dialogParent(), securityOrigin, msg);
+    const bool leavePage = msg == engineLeavePageQuestion();
+    // A page whose boxes are not shown must not keep the user from leaving it.
+    bool answer = leavePage;
+    guardedBox([&](bool *optOut) {
+        answer = leavePage ? PageDialogs::LeavePage(dialogParent(), securityOrigin, optOut)
+                           : PageDialogs::Confirm(dialogParent(), securityOrigin, msg, optOut);
+    });
+    return answer;
 }
 
 bool BrowserPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                                    QString *result)
 {
-    return PageDialogs::Prompt(dialogParent(), securityOrigin, msg, defaultValue, result);
+    bool answer = false;
+    guardedBox([&](bool *optOut) {
+        answer = PageDialogs::Prompt(dialogParent(), securityOrigin, msg, defaultValue, result, optOut);
+    });
+    return answer;
+}
+
+void BrowserPage::onAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator, bool forProxy)
+{
+    const QString realm = QStringLiteral("%1|%2|%3").arg(forProxy ? QStringLiteral("proxy") : QStringLiteral("server"),
+                                                         url.host(), authenticator->realm());
+    bool given = false;
+    const bool shown = !m_dialogs.RealmCancelled(realm) && guardedBox([&](bool *optOut) {
+        given = PageDialogs::AskCredentials(dialogParent(), url, authenticator, forProxy, optOut);
+    });
+    if (!shown)
+        *authenticator = QAuthenticator();  // no credentials are coming
+    else if (!given)
+        m_dialogs.CancelRealm(realm);
 }

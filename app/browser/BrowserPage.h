@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageDialogGuard.h"
+
 #include <QWebEnginePage>
 
 class QWebEngineNewWindowRequest;
@@ -10,12 +12,28 @@ class BrowserPage : public QWebEnginePage {
 public:
     BrowserPage(QWebEngineProfile *profile, QObject *parent);
 
-    // Whether a new-window request may go to the system's browser: only http and https
-    // addresses, and only when the user asked for it (a click or a key), so a page can neither
-    // make the desktop open local files or other handlers nor flood the browser with windows.
+    // Whether an address may go to the desktop: a web address (http, https) or a mail address,
+    // and only when the user asked for it (a click or a key), so a page can neither make the
+    // desktop open local files or other handlers nor flood it with windows.
     static bool MayHandOver(const QUrl &address, bool userInitiated);
 
+    // A press of a mouse button or a key in the page: what lets one address go to the
+    // desktop. Each action hands over at most one.
+    void NoteUserAction();
+
+    // Whether a download of this page may ask where to save. After a save dialog of the page
+    // was answered, the page's next download needs a new press in the page or a new command
+    // of the program: the engine holds back the downloads a page starts while a dialog is
+    // open and hands them all over when it closes, and a page with many of them would
+    // otherwise keep the user answering dialogs.
+    bool MayOfferSave() const;
+    void NoteSaveAnswered();
+
+    // Shows the error page in place of a page whose process died.
+    void ShowProcessGone(const QUrl &address);
+
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     // Script errors and console output never reach the user or our output.
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceID) override;
@@ -26,5 +44,25 @@ protected:
 
 private:
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);
+    void onAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator, bool forProxy);
+    void onRenderProcessTerminated(RenderProcessTerminationStatus status);
+    void handOver(const QUrl &address, bool userInitiated);
+    bool takeUserAction();
+    // Shows a box of the page through the guard: false when it was answered unseen.
+    template <typename ShowBox>
+    bool guardedBox(ShowBox show);
     QWidget *dialogParent() const;
+
+    PageDialogGuard m_dialogs;
+    // One box of the page at a time: a request that comes while one is open (a resource
+    // fetched again meanwhile) is answered as cancelled.
+    bool m_boxOpen = false;
+    quint64 m_userActions = 0;
+    quint64 m_userActionsUsed = 0;
+    // Loads the program itself started (its commands), and where both counts stood when a
+    // save dialog of the page was last answered.
+    quint64 m_programLoads = 0;
+    bool m_saveAnswered = false;
+    quint64 m_saveAnsweredAtAction = 0;
+    quint64 m_saveAnsweredAtLoad = 0;
 };

@@ -1,5 +1,6 @@
 #include "NoAnswerWatch.h"
 
+#include "ErrorPage.h"
 #include "NavigationRule.h"
 
 #include <QWebEngineDownloadRequest>
@@ -107,28 +108,9 @@ void NoAnswerWatch::giveUp()
 
 QString NoAnswerWatch::ErrorPage(const QUrl &address, std::chrono::milliseconds limit)
 {
-    // The address comes from the page or the server (a link, a redirect): it is shown as text
-    // and offered only as a web link, never as markup or a script address.
-    const QString shown = address.toDisplayString().toHtmlEscaped();
-    const QString host = address.host().toHtmlEscaped();
+    const QString host = address.host();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-    const QString retry = IsWebAddress(address)
-        ? QStringLiteral("<p><a class=\"retry\" href=\"%1\">重新加载</a></p>")
-              .arg(address.toString(QUrl::FullyEncoded | QUrl::RemovePassword).toHtmlEscaped())
-        : QString();
-    return QStringLiteral(
-               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>无法显示此网页</title><style>"
-               "body{font-family:sans-serif;color:#202124;margin:60px 80px}"
-               "h1{font-size:22px;font-weight:normal}"
-               "p{font-size:14px;line-height:1.6;word-break:break-all}"
-               ".address{color:#5f6368}"
-               ".retry{display:inline-block;margin-top:16px;padding:8px 18px;border-radius:4px;"
-               "background:#1a73e8;color:#fff;text-decoration:none}"
-               "</style></head><body>"
-               "<h1>无法显示此网页</h1>"
-               "<p>服务器 %1 在 %2 秒内没有应答。</p>"
-               "<p class=\"address\">%3</p>"
-               "%4"
-               "</body></html>")
-        .arg(host.isEmpty() ? shown : host, QString::number(seconds), shown, retry);
+    return ErrorPage::Html(address, QStringLiteral("服务器 %1 在 %2 秒内没有应答。")
+                                        .arg(host.isEmpty() ? address.toDisplayString() : host,
+                                             QString::number(seconds)));
 }

@@ -247,3 +247,17 @@ def bring_to_front(program, window):
     """Raises and activates the window: two instances open their windows at the same spot."""
     program.desktop.activate_window(window.id)
     util.wait_until(lambda: program.desktop.active_window() == window.id, 10, "window 0x%x to be active" % window.id)
+
+
+def shown_windows(program, title):
+    """The program's windows with this title that are on the screen."""
+    return [w for w in program.windows() if w.title == title and program.desktop.is_viewable(w.id)]
+
+
+def wait_new_window(program, title, seen=(), timeout=20):
+    """Waits for a window of the program with this title that is not one of `seen` (ids), and
+    for it to have the keyboard; returns it."""
+    window = util.wait_until(lambda: next((w for w in shown_windows(program, title) if w.id not in seen), None),
+                             timeout, "a new window %r" % title)
+    util.wait_until(lambda: program.desktop.active_window() == window.id, 10, "window %r to be active" % title)
+    return window

@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
 """The view against a failing engine and hostile pages: the page process killed under a
-shown page, pages that open windows or throw errors in a loop, new windows with schemes that
-must not be handed over, a very large page, and servers that never answer or drop the
-connection. One program runs through all of them; after each, a toolbar command must still
-load its page."""
+shown page, pages that open windows or throw errors in a loop, new windows and the page's own
+navigations to other handlers of the desktop, downloads that name where they go, boxes in a
+a very large page, and servers that never answer or drop the connection. One program runs
+through all of them; after each, a toolbar command must still load its page. (Boxes in a loop,
+which end the program, are in test_page_box_loops.py.)"""
 
 import os
+import shutil
 import signal
 import time
 import unittest
+from urllib.parse import urlencode
 
 import reliability as R
 from harness import DemoPortal, Quillmoor, ScriptedDesktop, util
 from harness.portal import banner_colour
-from webviews import hide_to_tray, press_button
+from webviews import PAGE_BOX_TITLE, hide_to_tray, press_button
 
 # The engine's error page: no portal banner, and its blue "Reload" button.
 ERROR_PAGE_BUTTON = (0x1A, 0x73, 0xE8)
@@ -23,6 +26,21 @@ HOSTILE_AT = "/shop/"
 LARGE_PAGE_TIMEOUT = 90
 # How long the program waits for a server's first answer.
 NO_ANSWER_LIMIT = 30
+SAVE_TITLE = "保存文件"
+PROGRESS_TITLE = "下载"
+LOGIN_PROMPT_TITLE = "需要登录"
+ATTACHMENT = b"Zorvani attachment\r\n"
+# The page's own addresses of other handlers (tests/fixtures/demo_portal.py OTHER_HANDLERS).
+MAIL_ADDRESS = "mailto:sales@zorvani.com"
+
+
+def colour_top(desktop, window_id, colour, x_offset):
+    """The first y (root) from the window's top where column x_offset has `colour`, or None."""
+    x, y, _, height = desktop.window_geometry(window_id)
+    for offset, pixel in enumerate(desktop.column(x + x_offset, y, height)):
+        if pixel == colour:
+            return y + offset
+    return None
 
 
 class HostilePagesTest(unittest.TestCase):
@@ -79,13 +97,27 @@ class HostilePagesTest(unittest.TestCase):
         for pid in renderers:
             os.kill(pid, signal.SIGKILL)
         util.wait_until(lambda: not any(util.process_alive(p) for p in renderers), 10, "the page process to die")
-        R.settle(1)
+        # In place of an empty view: the error page, in the program's language, with a button
+        # that loads the page again.
+        util.wait_until(self.error_page_shown, 20, "the error page after the page process died")
         self.assertTrue(self.program.alive(), "the program died with its page process")
         self.assertTrue(self.desktop.is_viewable(self.window.id))
-        self.assert_next_command_works()
+        x, _, _, _ = self.desktop.window_geometry(self.window.id)
+        top = util.wait_until(lambda: colour_top(self.desktop, self.window.id, ERROR_PAGE_BUTTON, 110), 10,
+                              "the error page's reload button")
+        since = self.portal.now()
+        R.park_pointer(self.desktop)
+        self.desktop.click(x + 110, top + 6)
+        self.portal.wait_loaded("gy", timeout=30, since=since)
+        self.program.wait_page_shown("gy")
         fresh = R.engine_processes(self.program, "renderer")
         self.assertTrue(fresh and not set(fresh) & set(renderers), (renderers, fresh))
         R.report("page process killed: %s, new page process: %s" % (renderers, fresh))
+        # And once more, the next command after it.
+        for pid in fresh:
+            os.kill(pid, signal.SIGKILL)
+        util.wait_until(self.error_page_shown, 20, "the error page after the second page process died")
+        self.assert_next_command_works()
 
     def test_windows_opened_in_a_loop_without_a_user_action_go_nowhere(self):
         since = self.open_hostile("/test/window-loop?n=50")
@@ -94,6 +126,131 @@ class HostilePagesTest(unittest.TestCase):
         self.assert_nothing_escaped()
         # Not even loaded in the background.
         self.assertEqual(self.portal.find("popup=", since), [])
+        self.assert_next_command_works()
+
+    def test_a_burst_of_300_windows_leaves_the_next_command_quick(self):
+        since = self.open_hostile("/test/window-loop?n=300")
+        self.portal.wait_for("window-loop-done", timeout=30, since=since)
+        self.assert_nothing_escaped()
+        self.assertEqual(self.portal.find("popup=", since), [])
+        # A toolbar press right after the burst shows its page within a second.
+        seconds = self.assert_next_command_works()
+        self.assertLess(seconds, 1.0)
+
+    def test_the_page_cannot_reach_other_handlers(self):
+        """Scripts, redirects, a form and clicks on links to other handlers in the page's own
+        frame: nothing reaches the desktop, and the page stays."""
+        since = self.open_hostile("/test/schemes?auto=1")
+        self.portal.wait_for("schemes-script-done", timeout=20, since=since)
+        R.settle(1)
+        self.assert_nothing_escaped()
+        for element in ("link-qmx", "link-smb", "link-tel", "redirect-qmx", "redirect-smb", "redirect-mailto",
+                        "form-qmx"):
+            with self.subTest(element=element):
+                self.program.click_element("schemes", element)
+                R.settle(1)
+                self.assert_nothing_escaped()
+                # Still the same page: nothing replaced it.
+                self.program.wait_page_shown("schemes", timeout=5)
+        R.settle(1)
+        self.assert_nothing_escaped()
+        self.assert_next_command_works()
+
+    def test_a_mail_link_click_hands_over_once(self):
+        self.open_hostile("/test/schemes")
+        self.portal.wait_loaded("schemes", timeout=20)
+        self.program.wait_page_shown("schemes")
+        self.program.click_element("schemes", "link-mailto")
+        util.wait_until(lambda: len(self.program.browser_opened()) > self.opened_before, 10, "the mail hand-over")
+        # Nothing more for a long while after: one click, one address.
+        R.settle(10)
+        opened = self.program.browser_opened()[self.opened_before:]
+        self.assertEqual([o["args"] for o in opened], [[MAIL_ADDRESS]])
+        # One press that a script spends on five addresses hands over one of them at most.
+        self.program.click_element("schemes", "mail-burst")
+        R.settle(3)
+        burst = self.program.browser_opened()[self.opened_before + 1:]
+        self.assertLessEqual(len(burst), 1, burst)
+        self.assertTrue(all(o["args"][0].startswith("mailto:burst") for o in burst), burst)
+        self.assert_next_command_works()
+
+    def test_downloads_go_to_the_download_folder(self):
+        downloads = os.path.join(self.program.home, "Downloads")
+        # name the server sends, a place it must not reach (relative to the home)
+        cases = [
+            ("absolute path", "/etc/cron.d/x", None),
+            ("climb out", "../.config/autostart/x.desktop", ".config/autostart/x.desktop"),
+            ("leading dot", ".bashrc", ".bashrc"),
+            ("empty name", "", None),
+            ("no download folder yet", "report.txt", None),
+        ]
+        for label, name, forbidden in cases:
+            with self.subTest(label):
+                if label == "no download folder yet":
+                    shutil.rmtree(downloads, ignore_errors=True)
+                elif os.path.isdir(downloads):
+                    for entry in os.listdir(downloads):
+                        os.remove(os.path.join(downloads, entry))
+                before = set(os.listdir(self.program.home))
+                self.open_hostile("/test/attachment?" + urlencode({"name": name}))
+                dialog = R.wait_new_window(self.program, SAVE_TITLE)
+                # The user takes what the dialog offers.
+                self.desktop.key("Return")
+                saved = util.wait_until(lambda: os.path.isdir(downloads) and [
+                    e for e in os.listdir(downloads) if not e.endswith((".crdownload", ".part"))], 20,
+                    "the file in the download folder")
+                self.assertEqual(len(saved), 1, saved)
+                self.assertFalse(saved[0].startswith("."), saved)
+                with open(os.path.join(downloads, saved[0]), "rb") as f:
+                    self.assertEqual(f.read(), ATTACHMENT)
+                if forbidden:
+                    self.assertFalse(os.path.exists(os.path.join(self.program.home, forbidden)), forbidden)
+                # Nothing new beside the download folder in the home (the program's working
+                # directory).
+                self.assertLessEqual(set(os.listdir(self.program.home)) - before, {"Downloads"})
+                R.report("download %r saved as %r" % (name, saved[0]))
+                util.wait_until(lambda: dialog.id not in [w.id for w in R.shown_windows(self.program, SAVE_TITLE)],
+                                10, "the save dialog to close")
+                for progress in R.shown_windows(self.program, PROGRESS_TITLE):
+                    R.close_and_wait_gone(self.program, progress.id)
+
+    def test_attachments_in_many_frames_give_one_save_dialog(self):
+        since = self.open_hostile("/test/attachment-frames?n=15")
+        dialog = R.wait_new_window(self.program, SAVE_TITLE)
+        self.desktop.key("Escape")
+        util.wait_until(lambda: dialog.id not in [w.id for w in R.shown_windows(self.program, SAVE_TITLE)], 10,
+                        "the save dialog to close")
+        # The engine holds the other frames back while the dialog is open; they come now, and
+        # ask nothing.
+        util.wait_until(lambda: len(self.portal.find("/test/attachment?", since)) >= 15, 30,
+                        "the 15 attachments requested")
+        R.settle(2)
+        self.assertEqual(R.shown_windows(self.program, SAVE_TITLE), [])
+        self.assert_nothing_escaped()
+        self.assert_next_command_works()
+
+    def test_a_very_long_box_fits_on_the_screen(self):
+        since = self.open_hostile("/test/long-alert")
+        box = R.wait_new_window(self.program, PAGE_BOX_TITLE)
+        x, y, width, height = self.desktop.window_geometry(box.id)
+        R.report("a box with a very long text: %dx%d at %d,%d" % (width, height, x, y))
+        self.assertTrue(x >= 0 and y >= 0 and x + width <= self.desktop.width and y + height <= self.desktop.height,
+                        (x, y, width, height))
+        self.desktop.key("Return")
+        self.portal.wait_for("kind=long-alert", timeout=20, since=since)
+        self.assert_next_command_works()
+
+    def test_a_cancelled_log_in_prompt_is_not_asked_again_for_its_realm(self):
+        since = self.open_hostile("/test/auth-loop?realm=same")
+        R.wait_new_window(self.program, LOGIN_PROMPT_TITLE)
+        self.desktop.key("Escape")
+        util.wait_until(lambda: not R.shown_windows(self.program, LOGIN_PROMPT_TITLE), 10, "the prompt to close")
+        cancelled = self.portal.now()
+        # The page goes on asking for the resource; the prompt stays away.
+        util.wait_until(lambda: len(self.portal.find("/test/auth-resource", cancelled)) >= 3, 20,
+                        "three more requests for the resource")
+        self.assertEqual(R.shown_windows(self.program, LOGIN_PROMPT_TITLE), [])
+        self.assertTrue(self.portal.find("/test/auth-resource", since))
         self.assert_next_command_works()
 
     def test_errors_in_a_tight_loop_show_nothing_and_leave_the_program_responsive(self):

@@ -9,8 +9,10 @@
 #include "BrowserHostFilter.h"
 #include "BrowserProfile.h"
 #include "BrowserView.h"
+#include "DownloadProgress.h"
 #include "Downloads.h"
 #include "SessionEnd.h"
+#include "PageMessageBox.h"
 #include "unt_login.h"
 #include "unt_main.h"
 
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -290,9 +293,10 @@ private slots:
         qint64 iconKey = 0;
         QTimer *poll = new QTimer(this);
         connect(poll, &QTimer::timeout, this, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (auto *box = qobject_cast<PageMessageBox *>(QApplication::activeModalWidget())) {
                 caption = box->windowTitle();
-                text = box->text();
+                text = box->findChild<QLabel *>(QStringLiteral("origin"))->text() + QLatin1Char('\n')
+                    + box->findChild<QTextEdit *>(QStringLiteral("message"))->toPlainText();
                 iconKey = box->windowIcon().cacheKey();
                 box->accept();
             }
@@ -360,7 +364,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!chosen.isEmpty(), 20000);
         QCOMPARE(QFileInfo(chosen).absolutePath(), QFileInfo(target).absolutePath());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(chosen), 20000);
-        QVERIFY2(suggested.endsWith(QStringLiteral("/report.txt")), qPrintable(suggested));
+        QCOMPARE(suggested, QDir(Downloads::DownloadFolder()).filePath(QStringLiteral("report.txt")));
         QTRY_VERIFY_WITH_TIMEOUT(progress, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(progress->findChild<QLabel *>(QStringLiteral("status"))->text().startsWith(
                                      QStringLiteral("已完成")),

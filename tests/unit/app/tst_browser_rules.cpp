@@ -1,13 +1,18 @@
 // The view's rules that need no engine: the Ctrl-shortcut rule, the rule for dialogs in
-// front of the main window, and which new-window requests may reach the system's browser.
+// front of the main window, which addresses may reach the desktop, how many boxes a page may
+// show, and the name a download is offered under.
 
 #include "BrowserPage.h"
 #include "CtrlShortcutRule.h"
 #include "DialogAdjustment.h"
+#include "DownloadName.h"
+#include "PageDialogGuard.h"
 
 #include <QtTest>
 
 Q_DECLARE_METATYPE(DialogFate)
+using Showing = PageDialogGuard::Showing;
+Q_DECLARE_METATYPE(Showing)
 
 class BrowserRulesTest : public QObject {
     Q_OBJECT
@@ -98,6 +103,11 @@ private slots:
         QTest::newRow("local file") << "file:///etc/passwd" << true << false;
         QTest::newRow("script address") << "javascript:alert(1)" << true << false;
         QTest::newRow("other handler") << "myapp://x" << true << false;
+        QTest::newRow("user's mail link") << "mailto:sales@zorvani.com" << true << true;
+        QTest::newRow("page's own mail address") << "mailto:sales@zorvani.com" << false << false;
+        QTest::newRow("mail scheme without an address") << "mailto:" << true << false;
+        QTest::newRow("telephone") << "tel:+861012345678" << true << false;
+        QTest::newRow("network share") << "smb://server/share" << true << false;
         QTest::newRow("http without host") << "http:///x" << true << false;
         QTest::newRow("empty") << "" << true << false;
     }
@@ -108,6 +118,92 @@ private slots:
         QFETCH(bool, userInitiated);
         QFETCH(bool, handedOver);
         QCOMPARE(BrowserPage::MayHandOver(QUrl(address), userInitiated), handedOver);
+    }
+
+    // One page load's boxes, each answered in turn: "show" / "offer" (shown with the opt-out)
+    // / "skip" (answered as cancelled unseen), and "+" after a box whose opt-out was ticked;
+    // "|" is a new page load.
+    void pageBoxes_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("first box plain, the rest offer the opt-out") << "show offer offer offer";
+        QTest::newRow("ticked: the page's further boxes are skipped") << "show offer+ skip skip";
+        QTest::newRow("a new load shows boxes again") << "show offer+ skip | show offer";
+        QTest::newRow("a load starts its count afresh") << "show offer | show offer";
+        QTest::newRow("the offer stands until taken") << "show offer offer offer+ skip";
+    }
+
+    void pageBoxes()
+    {
+        QFETCH(QString, script);
+        PageDialogGuard guard;
+        guard.PageLoadStarted();
+        const QStringList steps = script.split(QLatin1Char(' '));
+        for (int at = 0; at < steps.size(); ++at) {
+            const QString step = steps.at(at);
+            if (step == QLatin1String("|")) {
+                guard.PageLoadStarted();
+                continue;
+            }
+            const bool ticks = step.endsWith(QLatin1Char('+'));
+            const QString expected = ticks ? step.chopped(1) : step;
+            const Showing showing = guard.Next();
+            const QString got = showing == Showing::Show             ? QStringLiteral("show")
+                                : showing == Showing::ShowWithOptOut ? QStringLiteral("offer")
+                                                                     : QStringLiteral("skip");
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("box %1: %2").arg(at + 1).arg(got)));
+            if (showing != Showing::AnswerCancelled)
+                guard.ShownAnswer(ticks);
+        }
+    }
+
+    void cancelledRealmIsNotAskedAgainWithinTheLoad()
+    {
+        PageDialogGuard guard;
+        guard.PageLoadStarted();
+        guard.CancelRealm(QStringLiteral("server|www.zorvani.com|Zorvani demo"));
+        QVERIFY(guard.RealmCancelled(QStringLiteral("server|www.zorvani.com|Zorvani demo")));
+        QVERIFY(!guard.RealmCancelled(QStringLiteral("server|www.zorvani.com|other realm")));
+        QVERIFY(!guard.RealmCancelled(QStringLiteral("proxy|www.zorvani.com|Zorvani demo")));
+        guard.PageLoadStarted();
+        QVERIFY(!guard.RealmCancelled(QStringLiteral("server|www.zorvani.com|Zorvani demo")));
+    }
+
+    void downloadName_data()
+    {
+        const QString fallback = QString::fromUtf16(FallbackDownloadName);
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("plain name") << "report.txt" << "report.txt";
+        QTest::newRow("Chinese name") << "报告 2024.xlsx" << "报告 2024.xlsx";
+        QTest::newRow("absolute path") << "/etc/cron.d/x" << "x";
+        QTest::newRow("climb out") << "../.config/autostart/x.desktop" << "x.desktop";
+        QTest::newRow("other system's folders") << "C:\\Users\\a\\run.bat" << "run.bat";
+        QTest::newRow("leading dot") << ".bashrc" << "bashrc";
+        QTest::newRow("leading dots and blanks") << " . ..profile" << "profile";
+        QTest::newRow("dots only") << ".." << fallback;
+        QTest::newRow("empty") << "" << fallback;
+        QTest::newRow("folder only") << "/tmp/" << fallback;
+        QTest::newRow("blanks only") << "   " << fallback;
+        QTest::newRow("control characters") << QStringLiteral("a\nb\tc\x01" "d\x7f.txt") << "abcd.txt";
+        QTest::newRow("reversing mark hides the real extension")
+            << QStringLiteral("invoice\u202Etxt.exe") << "invoicetxt.exe";
+        QTest::newRow("inner dots kept") << "a.tar.gz" << "a.tar.gz";
+    }
+
+    void downloadName()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, offered);
+        QCOMPARE(SafeDownloadName(server), offered);
+    }
+
+    void downloadNameFitsTheFileSystem()
+    {
+        const QString name = SafeDownloadName(QString(300, QChar(0x62a5)) + QStringLiteral(".pdf"));
+        QVERIFY2(name.toUtf8().size() <= 255, qPrintable(QString::number(name.toUtf8().size())));
+        QVERIFY(name.endsWith(QStringLiteral(".pdf")));
+        QVERIFY(name.startsWith(QChar(0x62a5)));
     }
 };
 

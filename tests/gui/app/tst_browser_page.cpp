@@ -1,0 +1,334 @@
+// The page's answers to the engine with the real engine: where a page's navigations and
+// hand-overs may go, its boxes, a dead page process, and where downloads are offered.
+
+#include "GuiTestEnvironment.h"
+
+#include "BrowserHostFilter.h"
+#include "BrowserPage.h"
+#include "BrowserProfile.h"
+#include "BrowserView.h"
+#include "Downloads.h"
+#include "PageMessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+const QUrl PageAddress(QStringLiteral("http://www.zorvani.com/test/"));
+
+// Stands in for the desktop's handlers: every address the program (or the engine) hands to
+// the desktop for these schemes is recorded here instead.
+class HandOverRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &address) { opened << address; }
+};
+
+const QStringList RecordedSchemes = {QStringLiteral("mailto"), QStringLiteral("qmx"), QStringLiteral("smb"),
+                                     QStringLiteral("tel"), QStringLiteral("http"), QStringLiteral("https"),
+                                     QStringLiteral("file")};
+}  // namespace
+
+class BrowserPageTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<BrowserProfile> m_browsing;
+    std::unique_ptr<QWidget> m_window;
+    BrowserView *m_view = nullptr;
+    std::unique_ptr<BrowserHostFilter> m_filter;
+    HandOverRecorder m_recorder;
+
+    QWebEnginePage *page() const { return m_view->page(); }
+
+    void show(const QString &body)
+    {
+        QSignalSpy loaded(page(), &QWebEnginePage::loadFinished);
+        page()->setHtml(QStringLiteral("<!DOCTYPE html><html><body style=\"margin:0\">%1</body></html>").arg(body),
+                        PageAddress);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 20000);
+    }
+
+    QVariant evaluate(const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        page()->runJavaScript(script, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 10000); }();
+        return result;
+    }
+
+    // Presses the middle of the element with this id, as the user would.
+    void click(const QString &id)
+    {
+        const QVariantList box = evaluate(QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                                         ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
+                                              .arg(id))
+                                     .toList();
+        QCOMPARE(box.size(), 2);
+        QWidget *target = m_view->focusProxy() ? m_view->focusProxy() : m_view;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(box.at(0).toInt(), box.at(1).toInt()));
+    }
+
+    // Waits for the engine to have dealt with what came before: a script run after it has run.
+    void probe()
+    {
+        const QString mark = QString::number(QDateTime::currentMSecsSinceEpoch());
+        evaluate(QStringLiteral("setTimeout(function(){document.title='%1';}, 300)").arg(mark));
+        QTRY_COMPARE_WITH_TIMEOUT(page()->title(), mark, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_browsing = std::make_unique<BrowserProfile>();
+        for (const QString &scheme : RecordedSchemes)
+            QDesktopServices::setUrlHandler(scheme, &m_recorder, "open");
+    }
+
+    void cleanupTestCase()
+    {
+        for (const QString &scheme : RecordedSchemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+        m_browsing.reset();
+    }
+
+    void init()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(640, 480);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_view = new BrowserView(m_window.get());
+        layout->addWidget(m_view);
+        m_view->Attach(m_browsing->profile());
+        m_filter = std::make_unique<BrowserHostFilter>(m_window.get(), QIcon());
+        qApp->installEventFilter(m_filter.get());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_recorder.opened.clear();
+    }
+
+    void cleanup()
+    {
+        qApp->removeEventFilter(m_filter.get());
+        m_filter.reset();
+        m_window.reset();
+    }
+
+    // A click on a mail link hands its address to the desktop once; other handlers' links,
+    // scripts and forms hand over nothing, and the page stays.
+    void onlyAClickedMailLinkReachesTheDesktop_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<QStringList>("handedOver");
+        const QString links = QStringLiteral(
+            "<a id=mail href=\"mailto:sales@zorvani.com\" style=\"display:block;height:40px\">mail</a>"
+            "<a id=qmx href=\"qmx://open?doc=1\" style=\"display:block;height:40px\">qmx</a>"
+            "<a id=smb href=\"smb://fileserver/share\" style=\"display:block;height:40px\">smb</a>"
+            "<a id=tel href=\"tel:+861012345678\" style=\"display:block;height:40px\">tel</a>"
+            "<a id=file href=\"file:///etc/passwd\" style=\"display:block;height:40px\">file</a>"
+            "<form action=\"qmx://form\"><input id=form type=submit style=\"height:40px\"></form>"
+            "<button id=burst style=\"height:40px\" onclick=\"location.href='mailto:a@zorvani.com';"
+            "setTimeout(function(){location.href='mailto:b@zorvani.com'},100);"
+            "setTimeout(function(){location.href='mailto:c@zorvani.com'},200)\">burst</button>");
+        QTest::newRow("mail link") << links << "mail" << QStringList{"mailto:sales@zorvani.com"};
+        QTest::newRow("custom scheme link") << links << "qmx" << QStringList{};
+        QTest::newRow("network share link") << links << "smb" << QStringList{};
+        QTest::newRow("telephone link") << links << "tel" << QStringList{};
+        QTest::newRow("local file link") << links << "file" << QStringList{};
+        QTest::newRow("form to another handler") << links << "form" << QStringList{};
+        QTest::newRow("one press spent on three addresses") << links << "burst" << QStringList{"mailto:a@zorvani.com"};
+        QTest::newRow("script without a press")
+            << QStringLiteral("<script>setTimeout(function(){location.href='mailto:x@zorvani.com'},50);"
+                              "setTimeout(function(){location.href='qmx://x'},100);</script>")
+            << "" << QStringList{};
+    }
+
+    void onlyAClickedMailLinkReachesTheDesktop()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, pressed);
+        QFETCH(QStringList, handedOver);
+        show(body);
+        if (!pressed.isEmpty())
+            click(pressed);
+        probe();
+        QStringList opened;
+        for (const QUrl &url : m_recorder.opened)
+            opened << url.toString();
+        QCOMPARE(opened, handedOver);
+        QCOMPARE(page()->url(), PageAddress);
+    }
+
+    void pageBoxesAreModalToTheirWindowAndCanBeStopped()
+    {
+        show(QStringLiteral("<p>boxes</p>"));
+        struct Seen {
+            Qt::WindowModality modality;
+            QWidget *parent;
+            bool offersOptOut;
+        };
+        QList<Seen> seen;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<PageMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            auto *optOut = box->findChild<QCheckBox *>(QStringLiteral("optOut"));
+            seen << Seen{box->windowModality(), box->parentWidget(), optOut->isVisible()};
+            if (seen.size() == 2)
+                optOut->setChecked(true);
+            box->accept();
+        });
+        answer.start(20);
+        evaluate(QStringLiteral("setTimeout(function(){alert('1'); var c = confirm('2'); alert('3'); prompt('4');"
+                                "document.title = 'after:' + c;}, 0)"));
+        QTRY_VERIFY_WITH_TIMEOUT(page()->title().startsWith(QStringLiteral("after:")), 20000);
+        // The first box plain, the second offers the opt-out and takes it; the rest unseen,
+        // answered as cancelled.
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(page()->title(), QStringLiteral("after:true"));
+        for (const Seen &box : seen) {
+            QCOMPARE(box.modality, Qt::WindowModal);
+            QCOMPARE(box.parent, m_window.get());
+        }
+        QVERIFY(!seen.at(0).offersOptOut);
+        QVERIFY(seen.at(1).offersOptOut);
+        // A new page load shows its boxes again.
+        show(QStringLiteral("<p>again</p>"));
+        evaluate(QStringLiteral("setTimeout(function(){alert('again'); document.title = 'shown';}, 0)"));
+        QTRY_COMPARE_WITH_TIMEOUT(page()->title(), QStringLiteral("shown"), 20000);
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(!seen.at(2).offersOptOut);
+    }
+
+    void aVeryLongBoxFitsOnTheScreenAndScrolls()
+    {
+        show(QStringLiteral("<p>long</p>"));
+        QRect geometry;
+        QRect screen;
+        bool scrolls = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<PageMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            geometry = box->frameGeometry();
+            screen = box->screen()->availableGeometry();
+            auto *text = box->findChild<QTextEdit *>(QStringLiteral("message"));
+            scrolls = text->verticalScrollBar()->maximum() > 0;
+            box->accept();
+        });
+        answer.start(50);
+        evaluate(QStringLiteral("setTimeout(function(){alert('word '.repeat(30000) + 'x'.repeat(30000));"
+                                "document.title = 'answered';}, 0)"));
+        QTRY_COMPARE_WITH_TIMEOUT(page()->title(), QStringLiteral("answered"), 20000);
+        QVERIFY2(screen.contains(geometry), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(geometry.x()).arg(
+                                                geometry.y()).arg(geometry.width()).arg(geometry.height())));
+        QVERIFY(scrolls);
+    }
+
+    void aDeadPageProcessGivesTheErrorPage()
+    {
+        show(QStringLiteral("<p>shown</p>"));
+        const qint64 pid = page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        ::kill(pid_t(pid), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(page()->title(), QStringLiteral("无法显示此网页"), 20000);
+        const QString text = evaluate(QStringLiteral("document.body.innerText")).toString();
+        QVERIFY2(text.contains(PageAddress.toString()) && text.contains(QStringLiteral("重新加载")), qPrintable(text));
+        const QString retry = evaluate(QStringLiteral("document.querySelector('a.retry').href")).toString();
+        QCOMPARE(QUrl(retry), PageAddress);
+    }
+
+    // Whatever name the server sends, the save dialog starts in the user's download folder,
+    // made when it is missing; not in the temporary folder, the working directory or a
+    // folder the server names.
+    void downloadsAreOfferedInTheDownloadFolder_data()
+    {
+        QTest::addColumn<QString>("serverName");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("plain") << "report.txt" << "report.txt";
+        QTest::newRow("absolute path") << "/etc/cron.d/x" << "x";
+        QTest::newRow("climb out") << "../.config/autostart/x.desktop" << "x.desktop";
+        QTest::newRow("temporary folder") << "/tmp/report.txt" << "report.txt";
+    }
+
+    void downloadsAreOfferedInTheDownloadFolder()
+    {
+        QFETCH(QString, serverName);
+        QFETCH(QString, offered);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        QVERIFY(folder.startsWith(QDir::homePath()));
+        QDir(folder).removeRecursively();
+        Downloads downloads(m_browsing->profile());
+        const QString suggested = downloads.SuggestedPath(serverName);
+        QCOMPARE(suggested, QDir(folder).filePath(offered));
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    // The dialog rule applies to a dialog in front of the main window also when the dialog has
+    // no owner: the engine's and Qt's own boxes may come without one.
+    void ownerlessDialogInFrontOfTheMainWindowIsAdjusted_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<QString>("shownCaption");
+        QTest::newRow("engine caption emptied") << "Microsoft Internet Explorer" << true << "";
+        QTest::newRow("script dismissed") << "Script Problem" << false << "";
+        QTest::newRow("error closed") << "An eRRor happened" << false << "";
+    }
+
+    void ownerlessDialogInFrontOfTheMainWindowIsAdjusted()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, stays);
+        QFETCH(QString, shownCaption);
+        const QIcon applicationIcon(QPixmap(16, 16));
+        qApp->removeEventFilter(m_filter.get());
+        m_filter = std::make_unique<BrowserHostFilter>(m_window.get(), applicationIcon);
+        qApp->installEventFilter(m_filter.get());
+        m_window->activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), m_window.get(), 5000);
+        QDialog ownerless;
+        ownerless.setWindowTitle(caption);
+        // Still shown after a while only if the rule left it: a dismissed one ends exec first.
+        bool stillShown = false;
+        QString captionWhileShown;
+        qint64 iconKey = 0;
+        QTimer::singleShot(500, &ownerless, [&] {
+            stillShown = ownerless.isVisible();
+            captionWhileShown = ownerless.windowTitle();
+            iconKey = ownerless.windowIcon().cacheKey();
+            ownerless.accept();
+        });
+        ownerless.exec();
+        QCOMPARE(stillShown, stays);
+        if (stays) {
+            QCOMPARE(captionWhileShown, shownCaption);
+            QCOMPARE(iconKey, applicationIcon.cacheKey());
+        }
+    }
+};
+
+QUILLMOOR_GUI_TEST_MAIN(BrowserPageTest)
+#include "tst_browser_page.moc"
