@@ -11,6 +11,7 @@
 #include "PortalAddresses.h"
 #include "QtApplicationWindow.h"
 #include "SessionEnd.h"
+#include "TrayPlatform.h"
 #include "VisualResources.h"
 #include "WindowFont.h"
 #include "unt_login.h"

@@ -3,12 +3,12 @@
 #include "DBusMenuTypes.h"
 
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
 
 #include <optional>
 
 class QAction;
-class QMenu;
 
 // A QMenu seen as a dbusmenu tree: item 0 is the menu itself, every action (and the actions of
 // its submenus) gets an id of its own that stays while the action lives. Items carry "label",

@@ -18,8 +18,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 from harness import DemoPortal, Quillmoor, ScriptedDesktop, util  # noqa: E402
-from webviews import (LOGIN_TITLE, PAGE_BOX_TITLE, our_tray_icons, press_button, wait_menu,  # noqa: E402
-                      wait_our_tray_icon, wait_window)
+from webviews import (LOGIN_TITLE, PAGE_BOX_TITLE, our_tray_icons, press_button, wait_our_tray_icon,  # noqa: E402
+                      wait_window)
 
 PROMPT_TITLE = "需要登录"
 SAVE_TITLE = "保存文件"
@@ -51,24 +51,25 @@ def open_progress(test, program, window):
     return wait_window(program, PROGRESS_TITLE, timeout=30)
 
 
-# name: (how the state is entered, whether its dialog is modal to the main window only)
+# name: how the state is entered
 STATES = {
-    "nothing open": (None, True),
-    "login dialog": (open_login, True),
-    "page box": (open_page_dialog("/test/alert?auto=1", PAGE_BOX_TITLE), False),
-    "log-in prompt": (open_page_dialog("/test/basic-auth", PROMPT_TITLE), False),
-    "save dialog": (open_page_dialog("/test/download", SAVE_TITLE), False),
-    "download progress": (open_progress, True),
+    "nothing open": None,
+    "login dialog": open_login,
+    "page box": open_page_dialog("/test/alert?auto=1", PAGE_BOX_TITLE),
+    "log-in prompt": open_page_dialog("/test/basic-auth", PROMPT_TITLE),
+    "save dialog": open_page_dialog("/test/download", SAVE_TITLE),
+    "download progress": open_progress,
 }
-# A box modal to the whole application blocks the tray icon's own window as well; these
-# rows wait for page dialogs that are modal to the main window only.
-NEEDS_WINDOW_MODAL_PAGE_DIALOGS = {name for name, (_, window_modal) in STATES.items() if not window_modal}
+VISIT, EXIT = "访问Zorvani", "退出程序"
 
 
 class StatesTest(unittest.TestCase):
+    """On the XEmbed tray (tint2); the same table runs on the other tray hosts below."""
+    tray = "tint2"
+
     @classmethod
     def setUpClass(cls):
-        cls.desktop = ScriptedDesktop(tray=True).start()
+        cls.desktop = ScriptedDesktop(tray=cls.tray).start()
         cls.portal = DemoPortal().start()
 
     @classmethod
@@ -115,19 +116,11 @@ class StatesTest(unittest.TestCase):
         # does not restore: leave the time of one between presses.
         self.desktop.run(["xdotool", "mousemove", "0", "0"])
         time.sleep(0.6)
-        self.desktop.click(*icon.center)
-
-    def menu_item(self, program, icon, keys):
-        self.desktop.run(["xdotool", "mousemove", "0", "0"])
-        self.desktop.click(*icon.center, button=3)
-        wait_menu(self.desktop, program.pid)
-        self.desktop.key(*keys)
+        self.desktop.tray.press(icon)
 
     def test_every_state_can_be_left_and_comes_back(self):
-        for name, (enter, _) in STATES.items():
-            with self.subTest(state=name):
-                if name in NEEDS_WINDOW_MODAL_PAGE_DIALOGS:
-                    self.skipTest("page dialogs are still modal to the whole application")
+        for name, enter in STATES.items():
+            with self.subTest(state=name, tray=self.tray):
                 program, window, icon = self.start()
                 dialog = enter(self, program, window) if enter else None
                 login_requests = len(self.portal.find(lambda r: "PG=LOGIN" in r["path"]))
@@ -139,7 +132,7 @@ class StatesTest(unittest.TestCase):
                 # Hidden: the menu hands the home page over and leaves the program hidden.
                 self.hide(program, window, dialog)
                 opened = len(program.browser_opened())
-                self.menu_item(program, icon, ["Down", "Return"])  # 访问Zorvani
+                self.desktop.tray.pick(icon, VISIT)
                 util.wait_until(lambda: len(program.browser_opened()) > opened, 10, "the system browser")
                 self.assertEqual(program.browser_opened()[-1]["args"], ["http://%s/?PG=HOME" % self.portal.main_host])
                 time.sleep(0.5)
@@ -152,13 +145,15 @@ class StatesTest(unittest.TestCase):
 
                 self.hide(program, window, dialog)
                 session = program.pid
-                self.menu_item(program, icon, ["Up", "Return"])  # 退出程序
+                self.desktop.tray.pick(icon, EXIT)
                 self.assertEqual(program.wait_exit(30), 0)
                 util.wait_until(lambda: not our_tray_icons(self.desktop, session), 10, "the icon to go")
                 self.assertEqual(util.wait_session_gone(session), [])
                 self.portal.clear_routes()
 
     def test_login_dialog_survives_every_road_of_the_window_manager(self):
+        if self.tray != StatesTest.tray:
+            self.skipTest("the window manager's roads are the same whatever draws the icon")
         """Minimise of either window (title bar and taskbar take this road), the main
         window's close while the dialog is open, and the restore from the tray and from the
         taskbar."""
@@ -189,6 +184,8 @@ class StatesTest(unittest.TestCase):
         self.assertEqual(len([w for w in program.windows() if w.title == LOGIN_TITLE]), 1)
 
     def test_without_an_icon_a_minimise_keeps_the_taskbar_entry(self):
+        if self.tray != StatesTest.tray:
+            self.skipTest("run once, on the XEmbed tray")
         for host in ("none", "gone"):
             with self.subTest(tray_host=host):
                 if host == "gone":
@@ -215,6 +212,15 @@ class StatesTest(unittest.TestCase):
     def restart_tray(self):
         if not self.desktop.tray_running():
             self.desktop.start_tray()
+
+
+class StatesOnXfcePanel(StatesTest):
+    """The panel that shows StatusNotifierItems (and XEmbed icons), clicked for real."""
+    tray = "xfce4"
+
+
+class StatesOnScriptedSniHost(StatesTest):
+    tray = "sni"
 
 
 if __name__ == "__main__":
