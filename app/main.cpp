@@ -4,40 +4,20 @@
 #include "BrowserHostFilter.h"
 #include "BrowserProfile.h"
 #include "Downloads.h"
+#include "GuardedApplication.h"
 #include "MessageWindows.h"
 #include "PlatformChoice.h"
 #include "DesktopNotifyArea.h"
 #include "QtSessionEvents.h"
 #include "QtTranslations.h"
 #include "QtTrayPlatform.h"
+#include "SessionEnd.h"
 #include "TerminationSignals.h"
 #include "VisualResources.h"
 #include "unt_main.h"
 
-#include <QApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QSessionManager>
-
-namespace {
-// Sees the application's quit requests before the windows do, so that a quit that comes from
-// the desktop (the session manager's "die") is not turned into a minimise by the close rule.
-class QuitWatcher : public QObject {
-public:
-    explicit QuitWatcher(TForm1 &form) : m_form(form) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == qApp && event->type() == QEvent::Quit)
-            m_form.SessionEnding();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TForm1 &m_form;
-};
-}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -46,7 +26,7 @@ int main(int argc, char *argv[])
     // the tray. Must be chosen before the application object exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QtPlatformChoice platformChoice(ChooseQtPlatform(SessionEnvironment::Current()));
-    QApplication qtApplication(argc, argv);
+    GuardedApplication qtApplication(argc, argv, QStringLiteral("Quillmoor"));
     platformChoice.Release();
     QApplication::setApplicationName(QStringLiteral("quillmoor"));
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
@@ -66,16 +46,12 @@ int main(int argc, char *argv[])
     // A StatusNotifierItem host when the desktop has one, else the X11 tray.
     DesktopNotifyArea notifyArea(messageWindows, QApplication::applicationName());
     QtTrayPlatform trayPlatform(application, messageWindows, notifyArea);
-    QtSessionEvents sessionEvents(messageWindows);
+    QtSessionEvents sessionEvents;
+    SessionEnd sessionEnd(sessionEvents, messageWindows);
 
-    TForm1 form1(application, browsing, trayPlatform);
+    TForm1 form1(application, browsing, trayPlatform, sessionEnd);
     BrowserHostFilter hostFilter(&form1, application.Icon().Picture());
     qtApplication.installEventFilter(&hostFilter);
-
-    QuitWatcher quitWatcher(form1);
-    qtApplication.installEventFilter(&quitWatcher);
-    QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest, &form1,
-                     [&form1](QSessionManager &) { form1.SessionEnding(); });
 
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &form1, &TForm1::Terminate);

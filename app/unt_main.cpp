@@ -11,6 +11,8 @@
 #include "PopupMenu.h"
 #include "PortalAddresses.h"
 #include "QtApplicationWindow.h"
+#include "SessionEnd.h"
+#include "TrayPlatform.h"
 #include "VisualResources.h"
 #include "WindowFont.h"
 #include "unt_login.h"
@@ -27,7 +29,8 @@ namespace {
 QString portalUrl(TPortalPage page) { return QString::fromStdString(PortalUrl(page)); }
 }  // namespace
 
-TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform &tray, QWidget *parent)
+TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform &tray, SessionEnd &session,
+               QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), m_application(application), m_browsing(browsing)
 {
     ui->setupUi(this);
@@ -46,6 +49,7 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
     createTrayIcon(tray);
     watchForTrayHost(tray.messageWindows());
 
+    connect(&session, &SessionEnd::ending, this, &TForm1::SessionEnding);
     connect(ui->btn3, &QToolButton::clicked, this, &TForm1::btn3Click);
     connect(ui->btn1, &QToolButton::clicked, this, &TForm1::btn1Click);
     connect(ui->btn2, &QToolButton::clicked, this, &TForm1::btn2Click);

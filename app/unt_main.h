@@ -13,6 +13,7 @@ class Application;
 class BrowserProfile;
 class MessageWindows;
 class QtApplicationWindow;
+class SessionEnd;
 class TDDTrayIcon;
 class TForm2;
 class TImageList;
@@ -25,7 +26,9 @@ class QAction;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    TForm1(Application &application, BrowserProfile &browsing, TrayPlatform &tray, QWidget *parent = nullptr);
+    // The window follows the session's end as its owner tells it (SessionEnding).
+    TForm1(Application &application, BrowserProfile &browsing, TrayPlatform &tray, SessionEnd &session,
+           QWidget *parent = nullptr);
     ~TForm1() override;
 
     // The window's handling of a system command: SC_CLOSE (any low bits) becomes a minimise
@@ -34,7 +37,7 @@ public:
 
     // Closes for real, whatever FExitRequested says: a request from outside (signal, log-off).
     void Terminate();
-    // The desktop session is ending: never stand in its way.
+    // The program is ending with the desktop session (or quits): the close rule stands aside.
     void SessionEnding();
 
     bool ExitRequested() const { return FExitRequested; }

@@ -2,6 +2,8 @@
 
 #include "ApplicationWindow.h"
 
+#include <QScopeGuard>
+
 Application::Application(QObject *parent) : QObject(parent) {}
 
 Application::~Application() = default;
@@ -15,8 +17,12 @@ void Application::Minimize()
     if (m_minimized)
         return;
     m_minimized = true;
-    if (m_window)
-        m_window->minimizeWindows();
+    m_showPending = false;
+    // Also when a handler fails: the application is minimised whatever its handler did.
+    const auto iconify = qScopeGuard([this] {
+        if (m_minimized && !m_hidden && m_window)
+            m_window->minimizeWindows();
+    });
     OnMinimize(this);
 }
 
@@ -26,9 +32,16 @@ void Application::Restore()
         return;
     m_minimized = false;
     m_hidden = false;
-    if (m_window)
-        m_window->showWindows();
+    showWindows();
     OnRestore(this);
+}
+
+void Application::showWindows()
+{
+    if (!m_window)
+        return;
+    m_showPending = true;
+    m_window->showWindows();
 }
 
 void Application::SysCommand(WPARAM command)
@@ -58,8 +71,8 @@ void Application::ShowWindow(int command)
         m_hidden = false;
         if (command == SW_RESTORE)
             m_minimized = false;
-        if (wasAway && m_window)
-            m_window->showWindows();
+        if (wasAway)
+            showWindows();
     }
 }
 
@@ -69,9 +82,25 @@ void Application::BringToFront()
         m_window->bringToFront();
 }
 
-void Application::MainWindowMinimizedByUser() { Minimize(); }
+void Application::MainWindowMinimizedByUser()
+{
+    if (m_showPending && !m_minimized) {
+        // A form withdrawn while iconic can be mapped iconic again: finish the restore.
+        showWindows();
+        BringToFront();
+        return;
+    }
+    Minimize();
+}
 
-void Application::MainWindowRestoredByUser() { Restore(); }
+void Application::MainWindowRestoredByUser()
+{
+    Restore();
+    // The report itself says the form is on the screen.
+    m_showPending = false;
+}
+
+void Application::MainWindowShown() { m_showPending = false; }
 
 void Application::ReleaseNotificationsOf(const void *owner)
 {

@@ -27,7 +27,9 @@ public:
     void SetMainWindow(ApplicationWindow *window);
     ApplicationWindow *MainWindow() const { return m_window; }
 
-    // Minimise: nothing when already minimised; else the windows go and OnMinimize is raised.
+    // Minimise: nothing when already minimised; else OnMinimize is raised and the windows go.
+    // They go once the notification has had its say: when its handler hides the application
+    // (the tray icon does), the windows are withdrawn in one step instead of first iconified.
     void Minimize();
     // Restore: nothing unless minimised; else the windows come back and OnRestore is raised.
     void Restore();
@@ -44,8 +46,13 @@ public:
 
     // Reports from the backend: the window manager minimised or restored the main form
     // (its minimise button, the taskbar). They take the same roads as our own requests.
+    // An iconic state reported after the windows were shown and before the main form was
+    // seen on the screen is the window manager catching up with the past: the windows are
+    // shown again instead of minimised.
     void MainWindowMinimizedByUser();
     void MainWindowRestoredByUser();
+    // Report from the backend: the main form is on the screen (mapped and drawable).
+    void MainWindowShown();
 
     // Clears each notification that the given owner bound and still holds.
     void ReleaseNotificationsOf(const void *owner);
@@ -53,6 +60,9 @@ public:
 private:
     ApplicationWindow *m_window = nullptr;
     TIcon m_icon;
+    void showWindows();
+
     bool m_minimized = false;
     bool m_hidden = false;
+    bool m_showPending = false;  // shown by us, not yet seen on the screen
 };

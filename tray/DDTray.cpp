@@ -374,7 +374,9 @@ void TDDTrayIcon::MinimizeApp()
 {
     Application &application = FPlatform.application();
     application.SysCommand(SC_MINIMIZE);
-    if (FEnabled && FHideOnMinimize)
+    // Only an icon that is in the notification area can bring the application back: without
+    // one (no tray host, the icon refused, the host gone) it stays minimised on the taskbar.
+    if (FEnabled && FHideOnMinimize && InNotificationArea())
         application.ShowWindow(SW_HIDE);
     DoMinimizeApp();
 }

@@ -139,7 +139,8 @@ public:
     void WndProc(TMessage &message);
     // Shows PopupMenu at the mouse position and returns when it has closed.
     void ShowPopup();
-    // Minimises the application; hides it to the icon when Enabled and HideOnMinimize.
+    // Minimises the application; hides it to the icon when Enabled and HideOnMinimize and the
+    // icon is in the notification area.
     void MinimizeApp();
     // Restores the application and brings it to the front. Does nothing while the menu is open.
     void RestoreApp();

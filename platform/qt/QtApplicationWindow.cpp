@@ -5,21 +5,20 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPixmapCache>
-#include <QTimer>
 #include <QWindow>
 
 QtApplicationWindow::QtApplicationWindow(QWidget *mainForm, Application &application)
     : QObject(mainForm), m_form(mainForm), m_application(application)
 {
-    m_restoreGrace->setSingleShot(true);
-    m_restoreGrace->setInterval(1500);
-    connect(m_restoreGrace, &QTimer::timeout, this, [this] { m_restoring = false; });
-    m_form->installEventFilter(this);
+    // The application object sees every window's state change: a minimise of an open
+    // dialog is a minimise of the program, as the dialog's owner goes with it.
+    qApp->installEventFilter(this);
     m_application.SetMainWindow(this);
 }
 
 QtApplicationWindow::~QtApplicationWindow()
 {
+    qApp->removeEventFilter(this);
     if (m_application.MainWindow() == this)
         m_application.SetMainWindow(nullptr);
 }
@@ -33,20 +32,27 @@ void QtApplicationWindow::rememberPlacement()
     m_placementKnown = true;
 }
 
+void QtApplicationWindow::withdrawDialogs()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        // Only the program's dialogs go with the main form: other top-level widgets, such as
+        // the tray icon's own window, are not the application's to hide.
+        if (window == m_form || !window->isVisible() || window->windowType() != Qt::Dialog || !window->windowHandle())
+            continue;
+        m_hiddenWithForm.append(window);
+        // The native window only: QDialog::hide() would end a dialog's own event loop (the
+        // login dialog's, a page's box), and with it the dialog, which must come back.
+        window->windowHandle()->hide();
+    }
+}
+
 void QtApplicationWindow::minimizeWindows()
 {
     if (!m_form)
         return;
     rememberPlacement();
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        // Only the program's dialogs go with the main form: other top-level widgets, such as
-        // the tray icon's own window, are not the application's to hide.
-        if (window == m_form || !window->isVisible() || window->windowType() != Qt::Dialog)
-            continue;
-        m_hiddenWithForm.append(window);
-        window->hide();
-    }
+    withdrawDialogs();
     m_form->showMinimized();
 }
 
@@ -55,6 +61,7 @@ void QtApplicationWindow::hideWindows()
     if (!m_form)
         return;
     rememberPlacement();
+    withdrawDialogs();
     m_form->hide();
     // Nothing is drawn while hidden: an empty pixmap cache has no ageing timer to wake us.
     QPixmapCache::clear();
@@ -65,12 +72,6 @@ void QtApplicationWindow::showWindows()
     if (!m_form)
         return;
     const bool wasHidden = !m_form->isVisible();
-    // The window manager answers a show in its own time; until it has, or for a moment at
-    // most, an iconic state reported for the form is the past catching up, not the user.
-    // One grace period per restore: a period left over from an earlier restore must not end
-    // this one early, or the window manager's late report would hide the window again.
-    m_restoring = true;
-    m_restoreGrace->start();
     if (m_maximized) {
         // Qt keeps the size to return to from maximised; placing the window first would race
         // the window manager's own placement of the maximised one.
@@ -80,10 +81,21 @@ void QtApplicationWindow::showWindows()
             m_form->setGeometry(m_normalGeometry);
         m_form->showNormal();
     }
-    for (const QPointer<QWidget> &window : std::as_const(m_hiddenWithForm))
-        if (window)
-            window->show();
+    // After the form, so that they come up in front of it.
+    for (const QPointer<QWidget> &window : std::as_const(m_hiddenWithForm)) {
+        if (!window)
+            continue;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        // As it went: QWidget::show() would take the dialog for shown already.
+        if (window->windowHandle()) {
+            m_showingAgain.append(window);
+            window->windowHandle()->show();
+        }
+    }
     m_hiddenWithForm.clear();
+    // A form that was on the screen all along gets no new exposure to report.
+    if (m_form->windowHandle() && m_form->windowHandle()->isExposed() && !m_form->isMinimized())
+        m_application.MainWindowShown();
 }
 
 void QtApplicationWindow::bringToFront()
@@ -91,32 +103,68 @@ void QtApplicationWindow::bringToFront()
     if (!m_form || !m_form->isVisible())
         return;
     m_form->raise();
-    m_form->activateWindow();
+    // The program's open dialogs come to the front, above the form; the modal one, which is
+    // what the user works in, is made the active window.
+    QWidget *active = m_form;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window == m_form || !window->isVisible() || window->windowType() != Qt::Dialog)
+            continue;
+        window->raise();
+        active = window;
+    }
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        active = modal;
+    active->activateWindow();
+}
+
+void QtApplicationWindow::reportMinimizedLater(QWidget *window)
+{
+    // One turn of the event loop later, and only if the window is still iconic then: the
+    // window manager may report a stale iconic state and the current one in quick succession.
+    QMetaObject::invokeMethod(
+        this,
+        [this, window = QPointer<QWidget>(window)] {
+            if (window && window->isMinimized() && m_form)
+                m_application.MainWindowMinimizedByUser();
+        },
+        Qt::QueuedConnection);
 }
 
 bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_form && event->type() == QEvent::WindowStateChange) {
+    switch (event->type()) {
+    case QEvent::Show:
+        if (watched == m_form && !m_formWindow)
+            m_formWindow = m_form->windowHandle();
+        break;
+    case QEvent::Expose:
+        if (auto *window = qobject_cast<QWindow *>(watched); window && window->isExposed()) {
+            if (window == m_formWindow)
+                m_application.MainWindowShown();
+            m_showingAgain.removeIf([window](const QPointer<QWidget> &dialog) {
+                return !dialog || dialog->windowHandle() == window;
+            });
+        }
+        break;
+    case QEvent::WindowStateChange:
         // Our own requests change the state too; the Application ignores a minimise while
         // minimised and a restore while not, so only the window manager's changes act here.
-        if (m_form->isMinimized()) {
-            if (m_restoring && !m_application.IsMinimized()) {
-                // A form withdrawn while iconic can come back iconic: finish the restore
-                // instead of taking it for the user's minimise.
-                QTimer::singleShot(0, this, [this] {
-                    if (m_form && m_form->isMinimized() && !m_application.IsMinimized()) {
-                        m_form->setWindowState(m_form->windowState() & ~Qt::WindowMinimized);
-                        m_form->show();
-                        bringToFront();
-                    }
-                });
-            } else {
-                m_application.MainWindowMinimizedByUser();
-            }
-        } else if (m_form->isVisible()) {
-            m_restoring = false;
-            m_application.MainWindowRestoredByUser();
+        if (watched == m_form) {
+            if (m_form->isMinimized())
+                reportMinimizedLater(m_form);
+            else if (m_form->isVisible())
+                m_application.MainWindowRestoredByUser();
+        } else if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow()
+                   && window->windowType() == Qt::Dialog && window->isVisible() && window->isMinimized()) {
+            // A dialog shown again by us and not yet seen on the screen reports the iconic
+            // state it went away in: the window manager catching up with the past.
+            if (!m_showingAgain.contains(window))
+                reportMinimizedLater(window);
         }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

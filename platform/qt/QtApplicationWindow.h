@@ -6,14 +6,16 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
-#include <QTimer>
 #include <QWidget>
 
 class Application;
+class QWindow;
 
 // The Qt backend of the application window: the main form carries the taskbar entry.
-// It also watches the main form, so that the window manager's minimise and restore
-// (title-bar button, taskbar) reach the Application like our own requests do.
+// It also watches the main form and the program's dialogs, so that the window manager's
+// minimise and restore (title-bar button, taskbar, a minimise of an open dialog) reach the
+// Application like our own requests do, and tells the Application when the form is on the
+// screen again after a show.
 class QtApplicationWindow : public QObject, public ApplicationWindow {
     Q_OBJECT
 public:
@@ -30,13 +32,15 @@ protected:
 
 private:
     void rememberPlacement();
+    void withdrawDialogs();
+    void reportMinimizedLater(QWidget *window);
 
     QPointer<QWidget> m_form;
+    QPointer<QWindow> m_formWindow;  // the form's native window, watched for its exposure
     Application &m_application;
     QList<QPointer<QWidget>> m_hiddenWithForm;
+    QList<QPointer<QWidget>> m_showingAgain;  // dialogs shown again, not yet on the screen
     QRect m_normalGeometry;
     bool m_maximized = false;
     bool m_placementKnown = false;
-    bool m_restoring = false;  // shown by us, and not yet seen shown by the window manager
-    QTimer *m_restoreGrace = new QTimer(this);  // ends m_restoring when no report comes
 };

@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
 """The login and the program's end under stress: two instances on one browsing profile, a
-signal right after a login, every ending signal in every state, and no secret in the
-program's output."""
+signal right after a login, every ending signal in every state, no secret in the program's
+output, and the end of the desktop session told by a real XSMP session manager."""
 
 import os
+import queue
 import shutil
 import signal
 import sqlite3
+import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
 import reliability as R
 from harness import DemoPortal, Quillmoor, ScriptedDesktop
-from webviews import LOGIN_TITLE, hide_to_tray, open_login_dialog, wait_window
+from webviews import LOGIN_TITLE, hide_to_tray, open_login_dialog, restore_from_tray, wait_window
 
 PASSWORDS = {"alice": "Pw-alice-3f9a-secret", "bob": "Pw-bob-81c2-secret"}
 
@@ -131,6 +134,106 @@ class LifecycleTest(unittest.TestCase):
                     self.assertEqual(program.windows(), [])
                     R.report("%s while %s: exit code %s, icon gone, no process left"
                              % (sig.name, state, program.exit_code))
+
+
+class TestSessionManager:
+    """tests/fixtures/session_manager.c: a real XSMP session manager, one client, commands on
+    its standard input, what the client says on its standard output."""
+
+    def __init__(self):
+        binary = os.environ.get("QUILLMOOR_TEST_SESSION_MANAGER")
+        if not binary:
+            raise RuntimeError("QUILLMOOR_TEST_SESSION_MANAGER is not set")
+        self.home = tempfile.mkdtemp(prefix="quillmoor-xsmp-")
+        env = dict(os.environ, HOME=self.home, ICEAUTHORITY=os.path.join(self.home, ".ICEauthority"))
+        self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env,
+                                     text=True, bufsize=1)
+        self.said = []
+        self._lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        first = self._lines.get(timeout=10)
+        if not first or not first.startswith("SESSION_MANAGER="):
+            raise RuntimeError("the session manager did not start: %r" % first)
+        self.address = first.split("=", 1)[1]
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self._lines.put(line.strip())
+        self._lines.put(None)
+
+    def send(self, command):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+
+    def expect(self, line, timeout=20):
+        """Waits for the client to say `line`; everything it said meanwhile is kept in said."""
+        end = time.time() + timeout
+        while True:
+            try:
+                got = self._lines.get(timeout=max(0.1, end - time.time()))
+            except queue.Empty:
+                raise TimeoutError("the session manager never heard %r; it heard %s" % (line, self.said)) from None
+            if got is None:
+                raise RuntimeError("the session manager ended; it heard %s" % self.said)
+            self.said.append(got)
+            if got == line:
+                return
+
+    def stop(self):
+        if self.proc.poll() is None:
+            try:
+                self.send("quit")
+                self.proc.wait(5)
+            except (OSError, subprocess.TimeoutExpired):
+                self.proc.kill()
+                self.proc.wait()
+        for pipe in (self.proc.stdin, self.proc.stdout):
+            try:
+                pipe.close()
+            except OSError:
+                pass
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+class SessionEndTest(unittest.TestCase):
+    """The program as a client of a real session manager: a checkpoint and a cancelled log-out
+    leave the close rule standing, "die" ends the program, and it never asks the manager to
+    call the end off."""
+
+    def test_checkpoint_cancelled_log_out_and_die(self):
+        manager = TestSessionManager()
+        self.addCleanup(manager.stop)
+        with ScriptedDesktop(tray=True) as desktop, DemoPortal() as portal, \
+                Quillmoor(desktop, portal, env={"SESSION_MANAGER": manager.address}) as program:
+            window = program.wait_main_window()
+            R.tray_icon_with_tip(desktop, program.pid)
+            manager.expect("registered")
+
+            for step, commands in (("checkpoint", ["checkpoint", "complete"]),
+                                   ("cancelled log-out", ["shutdown", "cancel"])):
+                with self.subTest(step=step):
+                    manager.send(commands[0])
+                    manager.expect("save-done success=1")
+                    manager.send(commands[1])
+                    # The close rule stands: the close button hides to the icon.
+                    hide_to_tray(program, window.id)
+                    R.settle(0.5)
+                    self.assertTrue(program.alive(), "closing after the %s ended the program" % step)
+                    restore_from_tray(program, window.id)
+                    R.report("after the %s the close button hides the window" % step)
+
+            hide_to_tray(program, window.id)
+            manager.send("shutdown")
+            manager.expect("save-done success=1")
+            manager.send("die")
+            R.wait_ended_cleanly(self, program)
+            self.assertEqual(program.windows(), [])
+            R.report("die while hidden: exit code %s, icon gone, no process left" % program.exit_code)
+
+        # Never a request to interact (the road to a cancel) nor a cancel.
+        self.assertNotIn("interact-request", manager.said)
+        self.assertNotIn("interact-done cancel=1", manager.said)
+        self.assertEqual([line for line in manager.said if line.startswith("save-done")], ["save-done success=1"] * 3)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include "BrowserView.h"
 #include "DownloadProgress.h"
 #include "Downloads.h"
+#include "SessionEnd.h"
 #include "PageMessageBox.h"
 #include "unt_login.h"
 #include "unt_main.h"
@@ -48,11 +49,19 @@ private:
     MessageWindows m_messageWindows;
     FakeNotifyArea m_notifyArea;
     std::unique_ptr<FakeTrayPlatform> m_tray;
+    FakeSessionEvents m_sessionEvents;
+    std::unique_ptr<SessionEnd> m_session;
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<BrowserHostFilter> m_filter;
     FakeApplicationWindow m_fakeWindow;
 
-    int minimizeCalls() const { return static_cast<int>(m_fakeWindow.calls.count(QStringLiteral("minimize"))); }
+    // How often the windows were sent away: iconified, or (the icon being in the area)
+    // withdrawn to it in one step.
+    int minimizeCalls() const
+    {
+        return static_cast<int>(m_fakeWindow.calls.count(QStringLiteral("minimize"))
+                                + m_fakeWindow.calls.count(QStringLiteral("hide")));
+    }
 
 private slots:
     // One browsing state for the whole run, as in the program: a profile of the same name made
@@ -65,7 +74,8 @@ private slots:
         m_application = std::make_unique<Application>();
         m_application->SetIcon(QIcon(QPixmap(32, 32)));
         m_tray = std::make_unique<FakeTrayPlatform>(*m_application, m_messageWindows, m_notifyArea);
-        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray);
+        m_session = std::make_unique<SessionEnd>(m_sessionEvents, m_messageWindows);
+        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray, *m_session);
         m_filter = std::make_unique<BrowserHostFilter>(m_form.get(), m_application->Icon().Picture());
         qApp->installEventFilter(m_filter.get());
         m_fakeWindow.calls.clear();
@@ -76,6 +86,7 @@ private slots:
         qApp->removeEventFilter(m_filter.get());
         m_filter.reset();
         m_form.reset();
+        m_session.reset();
         m_tray.reset();
         m_application.reset();
     }

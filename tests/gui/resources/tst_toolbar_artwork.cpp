@@ -6,7 +6,9 @@
 #include "ImageList.h"
 #include "MessageWindows.h"
 #include "QtNotifyArea.h"
+#include "QtSessionEvents.h"
 #include "QtTrayPlatform.h"
+#include "SessionEnd.h"
 #include "VisualResources.h"
 #include "unt_main.h"
 
@@ -65,6 +67,8 @@ private:
     std::unique_ptr<MessageWindows> m_messageWindows;
     std::unique_ptr<QtNotifyArea> m_notifyArea;
     std::unique_ptr<QtTrayPlatform> m_tray;
+    QtSessionEvents m_sessionEvents;
+    std::unique_ptr<SessionEnd> m_session;
     std::unique_ptr<TForm1> m_form;
     QList<QImage> m_pictures;
     QPoint m_toolbar;  // the toolbar's top-left in screen coordinates
@@ -86,7 +90,8 @@ private slots:
         m_messageWindows = std::make_unique<MessageWindows>();
         m_notifyArea = std::make_unique<QtNotifyArea>(*m_messageWindows);
         m_tray = std::make_unique<QtTrayPlatform>(*m_application, *m_messageWindows, *m_notifyArea);
-        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray);
+        m_session = std::make_unique<SessionEnd>(m_sessionEvents, *m_messageWindows);
+        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray, *m_session);
         // Keep the pointer off the toolbar: a hovered button draws a raised frame.
         QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(5, 5));
         m_form->show();
@@ -102,6 +107,7 @@ private slots:
     void cleanupTestCase()
     {
         m_form.reset();
+        m_session.reset();
         m_tray.reset();
         m_notifyArea.reset();
         m_messageWindows.reset();

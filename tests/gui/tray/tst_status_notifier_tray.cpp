@@ -18,6 +18,7 @@
 #include "TrayEventLog.h"
 
 #include <QApplication>
+#include <QDBusConnectionInterface>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

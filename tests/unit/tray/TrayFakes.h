@@ -10,6 +10,7 @@
 #include "NotifyArea.h"
 #include "NotifyIconData.h"
 #include "PopupMenu.h"
+#include "SessionEvents.h"
 #include "TrayPlatform.h"
 
 #include <QByteArray>
@@ -132,6 +133,25 @@ public:
     std::function<void()> whileOpen;
     bool throwOnPopup = false;
     QStringList *log = nullptr;
+};
+
+// The session manager as a test scripts it: each call is what the backend would report.
+class FakeSessionEvents : public SessionEvents {
+public:
+    void commit() { emit commitRequested(); }
+    void quit() { emit quitting(); }
+    // Plays a script of words: "commit" and "quit".
+    void play(const QStringList &script)
+    {
+        for (const QString &step : script) {
+            if (step == QLatin1String("commit"))
+                commit();
+            else if (step == QLatin1String("quit"))
+                quit();
+            else
+                qFatal("unknown session step %s", qPrintable(step));
+        }
+    }
 };
 
 // One desktop for a test: application (with its window), message windows, notification area.

@@ -42,9 +42,13 @@ private slots:
         QTest::addColumn<bool>("hideOnMinimize");
         QTest::addColumn<bool>("hidden");
         QTest::addColumn<QStringList>("windowCalls");
-        QTest::newRow("defaults: only the icon remains") << true << true << true << QStringList{"minimize", "hide"};
-        QTest::newRow("HideOnMinimize off") << true << false << false << QStringList{"minimize"};
-        QTest::newRow("icon disabled") << false << true << false << QStringList{"minimize"};
+        QTest::addColumn<bool>("hostGone");  // the tray host went away: the area forgot the icon
+        // Hidden in one step: withdrawn, never iconified first.
+        QTest::newRow("defaults: only the icon remains") << true << true << true << QStringList{"hide"} << false;
+        QTest::newRow("HideOnMinimize off") << true << false << false << QStringList{"minimize"} << false;
+        QTest::newRow("icon disabled") << false << true << false << QStringList{"minimize"} << false;
+        // No icon to come back by: the taskbar entry stays.
+        QTest::newRow("tray host gone") << true << true << false << QStringList{"minimize"} << true;
     }
     void minimise()
     {
@@ -52,10 +56,13 @@ private slots:
         QFETCH(bool, hideOnMinimize);
         QFETCH(bool, hidden);
         QFETCH(QStringList, windowCalls);
+        QFETCH(bool, hostGone);
         TrayDesktop desktop;
         auto tray = loadedTray(desktop);
         tray->SetEnabled(enabled);
         tray->SetHideOnMinimize(hideOnMinimize);
+        if (hostGone)
+            desktop.area.shown.clear();
         int minimised = 0;
         tray->OnMinimizeApp = counter(minimised);
         const qsizetype requests = desktop.area.requests.size();
