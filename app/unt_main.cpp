@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QToolButton>
@@ -76,10 +77,20 @@ void TForm1::watchForTrayHost(MessageWindows &messageWindows)
     // when the program started, as when it races the panel at log-in) stays off by the
     // component's rule. The window turns it on again when a host appears, so that the program
     // gets its icon and from then on hides to it.
+    // The broadcast reaches the icon's own window too, in no set order: acting at once here
+    // would let the icon, seeing itself enabled, add itself a second time, and the refused
+    // second add would turn it off again. So the window looks once the broadcast is over.
     m_messageWindows = &messageWindows;
     m_hostWatchWindow = messageWindows.Allocate([this](TMessage &message) {
-        if (message.Msg == WM_TASKBARCREATED && trycn1 && !trycn1->Enabled())
-            trycn1->SetEnabled(true);
+        if (message.Msg != WM_TASKBARCREATED)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (trycn1 && !trycn1->Enabled())
+                    trycn1->SetEnabled(true);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -305,7 +305,10 @@ class Host:
         if key in self.items:
             event("item-registered-again", item=key, sender=sender)
             return
-        owner = sender if name.startswith(":") or sender is None else self.name_owner(name) or sender
+        # A well-known name is looked up even with no sender: in observer mode the key comes
+        # from the panel's watcher, and an owner of None would leave the item with no process
+        # and no object to read.
+        owner = name if name.startswith(":") else self.name_owner(name) or sender
         item = {"key": key, "service": name, "path": path, "owner": owner, "sender": sender,
                 "pid": self.pid_of(owner), "registered_at": now()}
         self.items[key] = item

@@ -16,7 +16,10 @@
 #include "unt_login.h"
 #include "unt_main.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QScopeGuard>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +193,50 @@ private slots:
         QVERIFY(!m_form->ExitRequested());
         m_form->Terminate();  // a request from outside closes for real
         QVERIFY(!m_form->isVisible());
+    }
+
+    void aTrayHostThatAppearsLateGetsTheIconAndCloseThenHides_data()
+    {
+        // The desktop's broadcast reaches the program's message windows in no set order.
+        QTest::addColumn<bool>("reverse");
+        QTest::newRow("windows in the order they were made") << false;
+        QTest::newRow("windows in the reverse order") << true;
+    }
+
+    void aTrayHostThatAppearsLateGetsTheIconAndCloseThenHides()
+    {
+        QFETCH(bool, reverse);
+        // No tray host when the program starts: the icon's add fails and it stays off.
+        m_form.reset();
+        const QList<HWND> earlier = m_messageWindows.Windows();
+        m_notifyArea.failAdds = true;
+        const auto acceptAddsAgain = qScopeGuard([this] { m_notifyArea.failAdds = false; });
+        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray);
+        QList<HWND> windows;
+        for (HWND window : m_messageWindows.Windows())
+            if (!earlier.contains(window))
+                windows.append(window);
+        std::sort(windows.begin(), windows.end());
+        if (reverse)
+            std::reverse(windows.begin(), windows.end());
+        QVERIFY(windows.size() >= 2);
+        QVERIFY(m_notifyArea.shown.isEmpty());
+
+        // A host appears and says so.
+        m_notifyArea.failAdds = false;
+        m_notifyArea.requests.clear();
+        const UINT taskbarCreated = MessageWindows::RegisterWindowMessage("TaskbarCreated");
+        for (HWND window : std::as_const(windows))
+            m_messageWindows.Send(window, taskbarCreated);
+        QTRY_COMPARE_WITH_TIMEOUT(m_notifyArea.shown.size(), 1, 2000);
+        QCoreApplication::processEvents();  // whatever the broadcast left queued runs now
+        QCOMPARE(m_notifyArea.messages().count(NIM_ADD), 1);
+
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_application->SetMainWindow(&m_fakeWindow);
+        QVERIFY(!m_form->close());  // hidden to the icon, not ended
+        QCOMPARE(minimizeCalls(), 1);
     }
 
     void loginDialogIsModalToTheMainWindowAndIgnoresEscape()

@@ -52,6 +52,9 @@ public:
         if (message == NIM_ADD && throwOnAdd)
             throw std::runtime_error("notification area failed");
         const auto key = qMakePair(data.hWnd(), data.uID());
+        // Like every real area: an icon that is there already is not added again.
+        if (message == NIM_ADD && shown.contains(key))
+            return false;
         if (message == NIM_ADD && !failAdds)
             shown.insert(key);
         if (message == NIM_DELETE)

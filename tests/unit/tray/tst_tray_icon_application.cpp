@@ -300,6 +300,8 @@ private slots:
         TDDTrayIcon other(nullptr, desktop.platform);
         other.SetEnabled(false);
         desktop.area.requests.clear();
+        // The host that went away took its icons with it.
+        desktop.area.shown.clear();
 
         desktop.messageWindows.Broadcast(WM_TASKBARCREATED);
         QCOMPARE(tray->Enabled(), added);
