@@ -136,11 +136,13 @@ private slots:
         // Nothing answers on the closed proxy of the test environment: the engine shows its
         // own error page.
         BrowserProfile browsing;
+        // The page answers the questions still out when it is destroyed (with no text): what
+        // the answers are written to must outlive the page.
+        QString text;
         QWebEnginePage page(browsing.profile());
         QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
         page.load(QUrl(QStringLiteral("http://www.zorvani.com/")));
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
-        QString text;
         QTRY_VERIFY_WITH_TIMEOUT(
             (page.toPlainText([&text](const QString &shown) { text = shown; }), !text.isEmpty()), 10000);
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]{4}"))), qPrintable(text));
