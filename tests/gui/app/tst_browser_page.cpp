@@ -26,6 +26,8 @@
 #include <QWebEngineProfile>
 #include <QtTest>
 
+#include <memory>
+
 #include <csignal>
 
 namespace {
@@ -67,14 +69,19 @@ private:
 
     QVariant evaluate(const QString &script)
     {
-        QVariant result;
-        bool done = false;
-        page()->runJavaScript(script, [&](const QVariant &value) {
-            result = value;
-            done = true;
+        // Shared with the callback: after a timeout the answer may still come, or come empty
+        // when the page is destroyed, long after this function returned.
+        struct Answer {
+            QVariant value;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        page()->runJavaScript(script, [answer](const QVariant &value) {
+            answer->value = value;
+            answer->done = true;
         });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 10000); }();
-        return result;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(answer->done, 10000); }();
+        return answer->value;
     }
 
     // Presses the middle of the element with this id, as the user would.

@@ -47,15 +47,20 @@ QRect typeThroughInputMethod(QObject *target, bool commit = true)
 
 QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
+    // Shared with the callback: after a timeout the answer may still come, or come empty when
+    // the page is destroyed, long after this function returned.
+    struct Answer {
+        QVariant value;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    page->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        answer->done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
+    if (!QTest::qWaitFor([&] { return answer->done; }, 10000))
         return QStringLiteral("<no answer>");
-    return result;
+    return answer->value;
 }
 
 QLineEdit *focusedLineEdit()

@@ -1,20 +1,21 @@
 // Qt's own texts follow the desktop's language: the run's desktop is Chinese (LANG=zh_CN.UTF-8,
-// set by the test's desktop), so the save dialog, the message boxes' standard buttons and the
-// engine's error pages are Chinese, while another desktop's language gives that language.
+// set by the test's desktop), so the save dialog, the edit menu of a page box's answer field
+// and the engine's error pages are Chinese, while another desktop's language gives that language.
 
 #include "BrowserProfile.h"
 #include "Downloads.h"
 #include "GuiTestEnvironment.h"
 #include "PageDialogs.h"
+#include "PageMessageBox.h"
 #include "QtTranslations.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLabel>
-#include <QMessageBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -110,27 +111,24 @@ private slots:
         QCOMPARE(fileNameLabel, QStringLiteral("文件名称："));
     }
 
-    void pageBoxesHaveChineseStandardButtons()
+    void pageBoxAnswerFieldMenuSpeaksTheDesktopsLanguage()
     {
-        QStringList accept, reject;
-        answerNextModal<QMessageBox>(this, [&](QMessageBox *box) {
-            accept = buttonTexts(box, QDialogButtonBox::AcceptRole);
-            reject = buttonTexts(box, QDialogButtonBox::RejectRole);
+        // The box's buttons are the program's own words; the edit menu of its answer field is Qt's.
+        QStringList menu;
+        answerNextModal<PageMessageBox>(this, [&](PageMessageBox *box) {
+            if (auto *field = box->findChild<QLineEdit *>(QStringLiteral("answer"))) {
+                std::unique_ptr<QMenu> standard(field->createStandardContextMenu());
+                for (QAction *action : standard->actions())
+                    if (!action->isSeparator())
+                        menu << visibleText(action->text().section(u'\t', 0, 0));
+            }
             box->reject();
-        });
-        PageDialogs::Confirm(nullptr, QUrl(QStringLiteral("http://www.zorvani.com/")), QStringLiteral("确定吗?"));
-        QCOMPARE(accept, QStringList{QStringLiteral("确定")});
-        QCOMPARE(reject, QStringList{QStringLiteral("取消")});
-
-        accept.clear();
-        answerNextModal<QInputDialog>(this, [&](QInputDialog *dialog) {
-            accept = buttonTexts(dialog, QDialogButtonBox::AcceptRole);
-            dialog->reject();
         });
         QString value;
         PageDialogs::Prompt(nullptr, QUrl(QStringLiteral("http://www.zorvani.com/")), QStringLiteral("名称"), {},
                             &value);
-        QCOMPARE(accept, QStringList{QStringLiteral("确定")});
+        for (const QString &entry : {QStringLiteral("复制"), QStringLiteral("粘贴"), QStringLiteral("全选")})
+            QVERIFY2(menu.contains(entry), qPrintable(menu.join(u' ')));
     }
 
     void enginePagesSpeakTheDesktopsLanguage()
@@ -138,11 +136,13 @@ private slots:
         // Nothing answers on the closed proxy of the test environment: the engine shows its
         // own error page.
         BrowserProfile browsing;
+        // The page answers the questions still out when it is destroyed (with no text): what
+        // the answers are written to must outlive the page.
+        QString text;
         QWebEnginePage page(browsing.profile());
         QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
         page.load(QUrl(QStringLiteral("http://www.zorvani.com/")));
         QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
-        QString text;
         QTRY_VERIFY_WITH_TIMEOUT(
             (page.toPlainText([&text](const QString &shown) { text = shown; }), !text.isEmpty()), 10000);
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]{4}"))), qPrintable(text));
