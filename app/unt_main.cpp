@@ -168,11 +168,10 @@ void TForm1::WMSysCommand(TMessage &message)
         WMSysCommand(minimize);
         return;
     }
-    // The default road: the main form hands its minimise and restore to the application.
+    // The default road: the main form hands its minimise and restore to the application. A close
+    // after an exit request never comes here: closeEvent accepts it itself.
     if (command == SC_MINIMIZE || command == SC_RESTORE)
         m_application.SysCommand(command);
-    else if (command == SC_CLOSE)
-        close();
 }
 
 bool TForm1::hidesToTray() const
