@@ -2,6 +2,7 @@
 #include "ui_unt_main.h"
 
 #include "Application.h"
+#include "ApplicationWindow.h"
 #include "BrowserProfile.h"
 #include "DDTray.h"
 #include "DefaultBrowser.h"
@@ -10,7 +11,6 @@
 #include "TrayPlatform.h"
 #include "PopupMenu.h"
 #include "PortalAddresses.h"
-#include "QtApplicationWindow.h"
 #include "SessionEnd.h"
 #include "TrayPlatform.h"
 #include "VisualResources.h"
@@ -30,7 +30,7 @@ QString portalUrl(TPortalPage page) { return QString::fromStdString(PortalUrl(pa
 }  // namespace
 
 TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform &tray, SessionEnd &session,
-               QWidget *parent)
+               const ApplicationWindowFactory &makeApplicationWindow, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), m_application(application), m_browsing(browsing)
 {
     ui->setupUi(this);
@@ -45,7 +45,7 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
     applyToolbarPictures();
     ui->img1->setPixmap(QPixmap::fromImage(VisualResources::Logo()));
 
-    m_applicationWindow = new QtApplicationWindow(this, m_application);
+    m_applicationWindow = makeApplicationWindow(*this, m_application);
     createTrayIcon(tray);
     watchForTrayHost(tray.messageWindows());
 
