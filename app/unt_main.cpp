@@ -2,6 +2,7 @@
 #include "ui_unt_main.h"
 
 #include "Application.h"
+#include "ApplicationWindow.h"
 #include "BrowserProfile.h"
 #include "DDTray.h"
 #include "DefaultBrowser.h"
@@ -10,7 +11,6 @@
 #include "TrayPlatform.h"
 #include "PopupMenu.h"
 #include "PortalAddresses.h"
-#include "QtApplicationWindow.h"
 #include "SessionEnd.h"
 #include "TrayPlatform.h"
 #include "VisualResources.h"
@@ -31,7 +31,7 @@ QString portalUrl(TPortalPage page) { return QString::fromStdString(PortalUrl(pa
 }  // namespace
 
 TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform &tray, SessionEnd &session,
-               QWidget *parent)
+               const ApplicationWindowFactory &makeApplicationWindow, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), m_application(application), m_browsing(browsing)
 {
     ui->setupUi(this);
@@ -46,7 +46,7 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
     applyToolbarPictures();
     ui->img1->setPixmap(QPixmap::fromImage(VisualResources::Logo()));
 
-    m_applicationWindow = new QtApplicationWindow(this, m_application);
+    m_applicationWindow = makeApplicationWindow(*this, m_application);
     createTrayIcon(tray);
     watchForTrayHost(tray.messageWindows());
 
@@ -179,11 +179,10 @@ void TForm1::WMSysCommand(TMessage &message)
         WMSysCommand(minimize);
         return;
     }
-    // The default road: the main form hands its minimise and restore to the application.
+    // The default road: the main form hands its minimise and restore to the application. A close
+    // after an exit request never comes here: closeEvent accepts it itself.
     if (command == SC_MINIMIZE || command == SC_RESTORE)
         m_application.SysCommand(command);
-    else if (command == SC_CLOSE)
-        close();
 }
 
 bool TForm1::hidesToTray() const

@@ -4,15 +4,16 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
 class TForm1;
 }
 class Application;
+class ApplicationWindow;
 class BrowserProfile;
 class MessageWindows;
-class QtApplicationWindow;
 class SessionEnd;
 class TDDTrayIcon;
 class TForm2;
@@ -21,6 +22,11 @@ class TPopupMenu;
 class TrayPlatform;
 class QAction;
 
+// Makes what carries the form's taskbar entry and drives its windows for the Application: the
+// Qt backend in the program (QtApplicationWindow::Make), a fake where a test wants one.
+using ApplicationWindowFactory =
+    std::function<std::unique_ptr<ApplicationWindow>(QWidget &form, Application &application)>;
+
 // The main window: a toolbar of fixed portal destinations with the logo, above the
 // browser view. Its close command minimises the application instead of ending the program.
 class TForm1 : public QWidget {
@@ -28,7 +34,7 @@ class TForm1 : public QWidget {
 public:
     // The window follows the session's end as its owner tells it (SessionEnding).
     TForm1(Application &application, BrowserProfile &browsing, TrayPlatform &tray, SessionEnd &session,
-           QWidget *parent = nullptr);
+           const ApplicationWindowFactory &makeApplicationWindow, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // The window's handling of a system command: SC_CLOSE (any low bits) becomes a minimise
@@ -72,7 +78,7 @@ private:
     QAction *pm_openweb = nullptr;
     QAction *N2 = nullptr;
     QAction *pm_exit = nullptr;
-    QtApplicationWindow *m_applicationWindow = nullptr;
+    std::unique_ptr<ApplicationWindow> m_applicationWindow;
     TForm2 *Form2 = nullptr;  // the login dialog while it is open
     MessageWindows *m_messageWindows = nullptr;
     HWND m_hostWatchWindow = 0;  // hears the tray host's arrival

@@ -19,7 +19,6 @@ struct TMessage {
     LRESULT Result = 0;
 };
 
-inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUERYENDSESSION = 0x0011;  // 17
 inline constexpr UINT WM_ENDSESSION = 0x0016;       // 22

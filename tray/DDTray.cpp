@@ -362,12 +362,10 @@ void TDDTrayIcon::ShowPopup()
     if (form && form->isWindow())
         FPlatform.SetForegroundWindow(form);
 
-    MessageWindows &messageWindows = FPlatform.messageWindows();
     FlagScope inPopup(this, FInPopup);
     // The menu runs its own event loop; callbacks that arrive meanwhile are dispatched, but
     // FInPopup keeps them from restoring.
     FPopupMenu->Popup(position.x(), position.y());
-    messageWindows.Post(0, WM_NULL, 0, 0);
 }
 
 void TDDTrayIcon::MinimizeApp()

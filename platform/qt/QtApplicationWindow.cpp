@@ -16,6 +16,11 @@ QtApplicationWindow::QtApplicationWindow(QWidget *mainForm, Application &applica
     m_application.SetMainWindow(this);
 }
 
+std::unique_ptr<ApplicationWindow> QtApplicationWindow::Make(QWidget &mainForm, Application &application)
+{
+    return std::make_unique<QtApplicationWindow>(&mainForm, application);
+}
+
 QtApplicationWindow::~QtApplicationWindow()
 {
     qApp->removeEventFilter(this);

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
+
 class Application;
 class QWindow;
 
@@ -21,6 +23,9 @@ class QtApplicationWindow : public QObject, public ApplicationWindow {
 public:
     QtApplicationWindow(QWidget *mainForm, Application &application);
     ~QtApplicationWindow() override;
+
+    // The factory the main form is given in the program.
+    static std::unique_ptr<ApplicationWindow> Make(QWidget &mainForm, Application &application);
 
     void minimizeWindows() override;
     void hideWindows() override;

@@ -10,6 +10,7 @@
 #include "SessionEnd.h"
 #include "TrayFakes.h"
 #include "unt_login.h"
+#include "QtApplicationWindow.h"
 #include "unt_main.h"
 
 #include <QApplication>
@@ -72,7 +73,8 @@ private slots:
         m_application->SetIcon(QIcon(QPixmap(32, 32)));
         m_tray = std::make_unique<FakeTrayPlatform>(*m_application, m_messageWindows, m_notifyArea);
         m_session = std::make_unique<SessionEnd>(m_sessionEvents, m_messageWindows);
-        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray, *m_session);
+        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray, *m_session,
+                                          &QtApplicationWindow::Make);
     }
 
     void cleanup()

@@ -10,6 +10,7 @@
 #include "QtTrayPlatform.h"
 #include "SessionEnd.h"
 #include "VisualResources.h"
+#include "QtApplicationWindow.h"
 #include "unt_main.h"
 
 #include <QApplication>
@@ -91,7 +92,8 @@ private slots:
         m_notifyArea = std::make_unique<QtNotifyArea>(*m_messageWindows);
         m_tray = std::make_unique<QtTrayPlatform>(*m_application, *m_messageWindows, *m_notifyArea);
         m_session = std::make_unique<SessionEnd>(m_sessionEvents, *m_messageWindows);
-        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray, *m_session);
+        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray, *m_session,
+                                          &QtApplicationWindow::Make);
         // Keep the pointer off the toolbar: a hovered button draws a raised frame.
         QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(5, 5));
         m_form->show();
