@@ -213,7 +213,8 @@ private slots:
         const QList<HWND> earlier = m_messageWindows.Windows();
         m_notifyArea.failAdds = true;
         const auto acceptAddsAgain = qScopeGuard([this] { m_notifyArea.failAdds = false; });
-        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray, *m_session);
+        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray, *m_session,
+                                          &QtApplicationWindow::Make);
         QList<HWND> windows;
         for (HWND window : m_messageWindows.Windows())
             if (!earlier.contains(window))
