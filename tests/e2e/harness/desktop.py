@@ -200,30 +200,37 @@ class ScriptedDesktop:
     def _log(self, name):
         return open(os.path.join(self.workdir, name + ".log"), "wb")
 
-    def _start_xvfb(self):
+    def _spawn_reporting(self, name, argv, timeout):
+        """Starts argv (a function of the pipe's write end) logging to name.log, and returns
+        the process with the first line it writes to that pipe: the display or bus address
+        a server reports once it is ready."""
         read_fd, write_fd = os.pipe()
         try:
-            with self._log("xvfb") as log:
-                self._xvfb = util.spawn(
-                    ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                     "%dx%dx%d" % (self.width, self.height, self.depth), "-nolisten", "tcp", "-noreset"],
-                    stdout=log, stderr=log, pass_fds=(write_fd,))
+            with self._log(name) as log:
+                proc = util.spawn(argv(write_fd), stdout=log, stderr=log, pass_fds=(write_fd,))
             os.close(write_fd)
             write_fd = None
-            number = b""
-            deadline = 20.0
-            while not number.endswith(b"\n"):
-                ready, _, _ = select.select([read_fd], [], [], deadline)
+            line = b""
+            while not line.endswith(b"\n"):
+                ready, _, _ = select.select([read_fd], [], [], timeout)
                 if not ready:
-                    raise TimeoutError("Xvfb did not report its display")
-                chunk = os.read(read_fd, 32)
+                    util.stop_session(proc, grace=2.0)
+                    raise TimeoutError("%s did not report where it listens" % name)
+                chunk = os.read(read_fd, 256)
                 if not chunk:
-                    raise RuntimeError("Xvfb exited before reporting its display: %s" % self._log_tail("xvfb"))
-                number += chunk
+                    raise RuntimeError("%s exited before it reported where it listens: %s" % (name, self._log_tail(name)))
+                line += chunk
         finally:
             os.close(read_fd)
             if write_fd is not None:
                 os.close(write_fd)
+        return proc, line.decode().strip()
+
+    def _start_xvfb(self):
+        self._xvfb, number = self._spawn_reporting(
+            "xvfb", lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0",
+                                "%dx%dx%d" % (self.width, self.height, self.depth), "-nolisten", "tcp", "-noreset"],
+            20.0)
         self.display = ":%d" % int(number)
         util.wait_until(self._x_ready, 10, "X server on %s" % self.display)
 
@@ -233,28 +240,10 @@ class ScriptedDesktop:
         config = os.path.join(self.workdir, "session-bus.conf")
         with open(config, "w") as f:
             f.write(SESSION_BUS_CONFIG % bus_dir)
-        read_fd, write_fd = os.pipe()
-        try:
-            with self._log("dbus") as log:
-                self._bus = util.spawn(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
-                                        "--print-address=%d" % write_fd],
-                                       stdout=log, stderr=log, pass_fds=(write_fd,))
-            os.close(write_fd)
-            write_fd = None
-            address = b""
-            while not address.endswith(b"\n"):
-                ready, _, _ = select.select([read_fd], [], [], 10.0)
-                if not ready:
-                    raise TimeoutError("dbus-daemon did not report its address")
-                chunk = os.read(read_fd, 256)
-                if not chunk:
-                    raise RuntimeError("dbus-daemon exited: %s" % self._log_tail("dbus"))
-                address += chunk
-        finally:
-            os.close(read_fd)
-            if write_fd is not None:
-                os.close(write_fd)
-        self.bus_address = address.decode().strip()
+        self._bus, self.bus_address = self._spawn_reporting(
+            "dbus", lambda fd: ["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
+                                "--print-address=%d" % fd],
+            10.0)
 
     def _x_ready(self):
         try:
