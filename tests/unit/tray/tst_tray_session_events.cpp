@@ -72,13 +72,18 @@ private slots:
         QCOMPARE(session.Ending(), ending);
         QCOMPARE(endingSignals, ending ? 1 : 0);
         QCOMPARE(asked, queries * 2);  // every window is asked each time
-        // Each WM_ENDSESSION's wParam, told from the icons: 1 removes them, 0 keeps them.
+        // Each WM_ENDSESSION's wParam, told from the first icon: 1 removes it, 0 keeps it. Only
+        // its own requests count: a broadcast reaches the windows in no set order, so the other
+        // icon's removal may come before the first icon hears of the end.
+        const HWND first = trays[0]->WindowHandle();
         QList<int> ended;
         for (qsizetype i = 0; i < endedAt.size(); ++i) {
             const qsizetype next = i + 1 < endedAt.size() ? endedAt[i + 1] : desktop.area.requests.size();
             const QList<NotifyRequest> after = desktop.area.requests.mid(endedAt[i], next - endedAt[i]);
             ended.append(std::any_of(after.begin(), after.end(),
-                                     [](const NotifyRequest &r) { return r.message == NIM_DELETE; }) ? 1 : 0);
+                                     [first](const NotifyRequest &r) {
+                                         return r.message == NIM_DELETE && r.hWnd() == first;
+                                     }) ? 1 : 0);
         }
         QCOMPARE(ended, endSessions);
         QCOMPARE(desktop.area.messages(), QList<DWORD>(endSessions.count(1) * 2, NIM_DELETE));
