@@ -1,7 +1,7 @@
-#include "Quillmoor.h"
+#include "app/Quillmoor.h"
 
-#include "QtApplicationWindow.h"
-#include "VisualResources.h"
+#include "platform/qt/QtApplicationWindow.h"
+#include "app/resources/VisualResources.h"
 
 #include <QApplication>
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Application.h"
-#include "BrowserHostFilter.h"
-#include "BrowserProfile.h"
-#include "DesktopNotifyArea.h"
-#include "Downloads.h"
-#include "MessageWindows.h"
-#include "QtSessionEvents.h"
-#include "QtTrayPlatform.h"
-#include "SessionEnd.h"
-#include "TerminationSignals.h"
-#include "unt_main.h"
+#include "platform/Application.h"
+#include "app/browser/BrowserHostFilter.h"
+#include "app/browser/BrowserProfile.h"
+#include "platform/qt/DesktopNotifyArea.h"
+#include "app/browser/Downloads.h"
+#include "platform/MessageWindows.h"
+#include "platform/qt/QtSessionEvents.h"
+#include "platform/qt/QtTrayPlatform.h"
+#include "platform/SessionEnd.h"
+#include "platform/qt/TerminationSignals.h"
+#include "app/unt_main.h"
 
 // The program itself: owns what every window shares (the browsing state, downloads, the
 // notification area, the session's end, the program-wide filter, the termination signals)

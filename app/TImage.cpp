@@ -1,4 +1,4 @@
-#include "TImage.h"
+#include "app/TImage.h"
 
 #include <QMouseEvent>
 

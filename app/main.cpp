@@ -1,9 +1,9 @@
 // Quillmoor: a desktop window on the Zorvani purchasing portal.
 
-#include "GuardedApplication.h"
-#include "PlatformChoice.h"
-#include "QtTranslations.h"
-#include "Quillmoor.h"
+#include "platform/qt/GuardedApplication.h"
+#include "platform/PlatformChoice.h"
+#include "app/QtTranslations.h"
+#include "app/Quillmoor.h"
 
 #include <QQuickWindow>
 #include <QSGRendererInterface>

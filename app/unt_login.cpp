@@ -1,10 +1,10 @@
-#include "unt_login.h"
+#include "app/unt_login.h"
 #include "ui_unt_login.h"
 
-#include "BrowserHostFilter.h"
-#include "BrowserProfile.h"
-#include "PortalAddresses.h"
-#include "WindowFont.h"
+#include "app/browser/BrowserHostFilter.h"
+#include "app/browser/BrowserProfile.h"
+#include "app/portal/PortalAddresses.h"
+#include "app/WindowFont.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "Application.h"
+#include "platform/Application.h"
 
-#include "ApplicationWindow.h"
+#include "platform/ApplicationWindow.h"
 
 #include <QScopeGuard>
 

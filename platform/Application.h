@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Icon.h"
-#include "Messages.h"
-#include "NotifyEvent.h"
+#include "platform/Icon.h"
+#include "platform/Messages.h"
+#include "platform/NotifyEvent.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "MessageWindows.h"
+#include "platform/MessageWindows.h"
 
 #include <QMetaObject>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "NotifyIconData.h"
+#include "platform/NotifyIconData.h"
 
 #include <QtEndian>
 

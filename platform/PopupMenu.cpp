@@ -1,4 +1,4 @@
-#include "PopupMenu.h"
+#include "platform/PopupMenu.h"
 
 TPopupMenu::TPopupMenu(QWidget *parent) : QMenu(parent) {}
 

@@ -1,7 +1,7 @@
-#include "SessionEnd.h"
+#include "platform/SessionEnd.h"
 
-#include "MessageWindows.h"
-#include "SessionEvents.h"
+#include "platform/MessageWindows.h"
+#include "platform/SessionEvents.h"
 
 SessionEnd::SessionEnd(SessionEvents &events, MessageWindows &messageWindows, QObject *parent)
     : QObject(parent), m_messageWindows(messageWindows)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NotifyEvent.h"
+#include "platform/NotifyEvent.h"
 
 #include <QObject>
 #include <QTimer>

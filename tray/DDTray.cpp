@@ -1,12 +1,12 @@
-#include "DDTray.h"
+#include "tray/DDTray.h"
 
-#include "Application.h"
-#include "ImageList.h"
-#include "MessageWindows.h"
-#include "NotifyArea.h"
-#include "PopupMenu.h"
-#include "Timer.h"
-#include "TrayPlatform.h"
+#include "platform/Application.h"
+#include "platform/ImageList.h"
+#include "platform/MessageWindows.h"
+#include "platform/NotifyArea.h"
+#include "platform/PopupMenu.h"
+#include "platform/Timer.h"
+#include "platform/TrayPlatform.h"
 
 #include <QPointer>
 #include <QWidget>

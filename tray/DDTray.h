@@ -5,10 +5,10 @@
 // the icon back when the tray host comes back, hides the application when it is minimised,
 // can animate its picture from an image list, and answers the session-end messages.
 
-#include "Icon.h"
-#include "Messages.h"
-#include "NotifyEvent.h"
-#include "NotifyIconData.h"
+#include "platform/Icon.h"
+#include "platform/Messages.h"
+#include "platform/NotifyEvent.h"
+#include "platform/NotifyIconData.h"
 
 #include <QFlags>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
-#include "BrowserHostFilter.h"
+#include "app/browser/BrowserHostFilter.h"
 
-#include "BrowserPage.h"
-#include "BrowserView.h"
-#include "DialogAdjustment.h"
+#include "app/browser/BrowserPage.h"
+#include "app/browser/BrowserView.h"
+#include "app/browser/DialogAdjustment.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CtrlShortcutRule.h"
+#include "app/browser/CtrlShortcutRule.h"
 
 #include <QIcon>
 #include <QObject>

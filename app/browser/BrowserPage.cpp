@@ -1,9 +1,9 @@
-#include "BrowserPage.h"
+#include "app/browser/BrowserPage.h"
 
-#include "DefaultBrowser.h"
-#include "ErrorPage.h"
-#include "NavigationRule.h"
-#include "PageDialogs.h"
+#include "platform/qt/DefaultBrowser.h"
+#include "app/browser/ErrorPage.h"
+#include "app/browser/NavigationRule.h"
+#include "app/browser/PageDialogs.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageDialogGuard.h"
+#include "app/browser/PageDialogGuard.h"
 
 #include <QElapsedTimer>
 #include <QWebEnginePage>

@@ -1,4 +1,4 @@
-#include "BrowserProfile.h"
+#include "app/browser/BrowserProfile.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>

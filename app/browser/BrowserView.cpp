@@ -1,8 +1,8 @@
-#include "BrowserView.h"
+#include "app/browser/BrowserView.h"
 
-#include "BrowserPage.h"
-#include "NavigationRule.h"
-#include "NoAnswerWatch.h"
+#include "app/browser/BrowserPage.h"
+#include "app/browser/NavigationRule.h"
+#include "app/browser/NoAnswerWatch.h"
 
 #include <QUrl>
 

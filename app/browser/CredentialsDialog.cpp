@@ -1,4 +1,4 @@
-#include "CredentialsDialog.h"
+#include "app/browser/CredentialsDialog.h"
 #include "ui_CredentialsDialog.h"
 
 #include <QLayout>

@@ -1,4 +1,4 @@
-#include "CtrlShortcutRule.h"
+#include "app/browser/CtrlShortcutRule.h"
 
 namespace {
 // X11 key symbols of the modifier keys.

@@ -1,4 +1,4 @@
-#include "DialogAdjustment.h"
+#include "app/browser/DialogAdjustment.h"
 
 namespace {
 void removeFirst(QString &text, const QString &what)

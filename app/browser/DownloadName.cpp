@@ -1,4 +1,4 @@
-#include "DownloadName.h"
+#include "app/browser/DownloadName.h"
 
 namespace {
 // A file name may have 255 bytes on the usual Linux file systems; some room is left for the

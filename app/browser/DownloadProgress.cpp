@@ -1,4 +1,4 @@
-#include "DownloadProgress.h"
+#include "app/browser/DownloadProgress.h"
 #include "ui_DownloadProgress.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
-#include "Downloads.h"
+#include "app/browser/Downloads.h"
 
-#include "BrowserPage.h"
-#include "DownloadName.h"
-#include "DownloadProgress.h"
+#include "app/browser/BrowserPage.h"
+#include "app/browser/DownloadName.h"
+#include "app/browser/DownloadProgress.h"
 
 #include <QDir>
 #include <QFileDialog>

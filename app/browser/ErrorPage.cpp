@@ -1,6 +1,6 @@
-#include "ErrorPage.h"
+#include "app/browser/ErrorPage.h"
 
-#include "NavigationRule.h"
+#include "app/browser/NavigationRule.h"
 
 namespace ErrorPage {
 

@@ -1,4 +1,4 @@
-#include "NavigationRule.h"
+#include "app/browser/NavigationRule.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "NoAnswerWatch.h"
+#include "app/browser/NoAnswerWatch.h"
 
-#include "ErrorPage.h"
-#include "NavigationRule.h"
+#include "app/browser/ErrorPage.h"
+#include "app/browser/NavigationRule.h"
 
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>

@@ -1,4 +1,4 @@
-#include "PageDialogGuard.h"
+#include "app/browser/PageDialogGuard.h"
 
 void PageDialogGuard::PageLoadStarted()
 {

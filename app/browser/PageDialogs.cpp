@@ -1,7 +1,7 @@
-#include "PageDialogs.h"
+#include "app/browser/PageDialogs.h"
 
-#include "CredentialsDialog.h"
-#include "PageMessageBox.h"
+#include "app/browser/CredentialsDialog.h"
+#include "app/browser/PageMessageBox.h"
 
 #include <QAuthenticator>
 

@@ -1,4 +1,4 @@
-#include "PageMessageBox.h"
+#include "app/browser/PageMessageBox.h"
 #include "ui_PageMessageBox.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "VisualResources.h"
+#include "app/resources/VisualResources.h"
 
-#include "ImageList.h"
+#include "platform/ImageList.h"
 
 #include <QString>
 

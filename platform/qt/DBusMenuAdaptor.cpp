@@ -1,6 +1,6 @@
-#include "DBusMenuAdaptor.h"
+#include "platform/qt/DBusMenuAdaptor.h"
 
-#include "DBusMenuExporter.h"
+#include "platform/qt/DBusMenuExporter.h"
 
 #include <QDBusError>
 #include <QGuiApplication>

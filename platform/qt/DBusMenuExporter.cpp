@@ -1,6 +1,6 @@
-#include "DBusMenuExporter.h"
+#include "platform/qt/DBusMenuExporter.h"
 
-#include "DBusMenuAdaptor.h"
+#include "platform/qt/DBusMenuAdaptor.h"
 
 #include <QAction>
 #include <QActionEvent>

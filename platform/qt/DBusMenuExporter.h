@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DBusMenuModel.h"
+#include "platform/qt/DBusMenuModel.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "DBusMenuModel.h"
+#include "platform/qt/DBusMenuModel.h"
 
 #include <QAction>
 #include <QActionGroup>

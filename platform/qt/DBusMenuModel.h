@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DBusMenuTypes.h"
+#include "platform/qt/DBusMenuTypes.h"
 
 #include <QHash>
 #include <QMenu>

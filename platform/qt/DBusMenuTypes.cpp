@@ -1,4 +1,4 @@
-#include "DBusMenuTypes.h"
+#include "platform/qt/DBusMenuTypes.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>

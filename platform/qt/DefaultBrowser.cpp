@@ -1,4 +1,4 @@
-#include "DefaultBrowser.h"
+#include "platform/qt/DefaultBrowser.h"
 
 #include <QDesktopServices>
 #include <QUrl>

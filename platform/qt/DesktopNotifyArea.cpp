@@ -1,9 +1,9 @@
-#include "DesktopNotifyArea.h"
+#include "platform/qt/DesktopNotifyArea.h"
 
-#include "MessageWindows.h"
-#include "QtNotifyArea.h"
-#include "SniNotifyArea.h"
-#include "StatusNotifierWatch.h"
+#include "platform/MessageWindows.h"
+#include "platform/qt/QtNotifyArea.h"
+#include "platform/qt/SniNotifyArea.h"
+#include "platform/qt/StatusNotifierWatch.h"
 
 DesktopNotifyArea::DesktopNotifyArea(MessageWindows &messageWindows, const QString &id, const QDBusConnection &bus,
                                      QObject *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NotifyArea.h"
+#include "platform/NotifyArea.h"
 
 #include <QDBusConnection>
 #include <QObject>

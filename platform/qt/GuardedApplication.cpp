@@ -1,4 +1,4 @@
-#include "GuardedApplication.h"
+#include "platform/qt/GuardedApplication.h"
 
 #include <QMessageBox>
 #include <QScopedValueRollback>

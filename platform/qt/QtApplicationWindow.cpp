@@ -1,6 +1,6 @@
-#include "QtApplicationWindow.h"
+#include "platform/qt/QtApplicationWindow.h"
 
-#include "Application.h"
+#include "platform/Application.h"
 
 #include <QApplication>
 #include <QEvent>

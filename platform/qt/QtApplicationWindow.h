@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApplicationWindow.h"
+#include "platform/ApplicationWindow.h"
 
 #include <QList>
 #include <QObject>

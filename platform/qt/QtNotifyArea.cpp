@@ -1,8 +1,8 @@
-#include "QtNotifyArea.h"
+#include "platform/qt/QtNotifyArea.h"
 
-#include "Icon.h"
-#include "MessageWindows.h"
-#include "NotifyIconData.h"
+#include "platform/Icon.h"
+#include "platform/MessageWindows.h"
+#include "platform/NotifyIconData.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "QtSessionEvents.h"
+#include "platform/qt/QtSessionEvents.h"
 
 #include <QEvent>
 #include <QGuiApplication>

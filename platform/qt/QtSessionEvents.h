@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SessionEvents.h"
+#include "platform/SessionEvents.h"
 
 // The Qt backend of the session events: the session manager's save request is the
 // application's commitDataRequest, and its "die" reaches the program as the application's

@@ -1,9 +1,9 @@
-#include "QtTrayPlatform.h"
+#include "platform/qt/QtTrayPlatform.h"
 
 #include <QCursor>
 #include <QWidget>
 
-#include "NotifyArea.h"
+#include "platform/NotifyArea.h"
 
 QPoint QtTrayPlatform::GetCursorPos() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrayPlatform.h"
+#include "platform/TrayPlatform.h"
 
 // The tray platform on a Qt desktop: the pointer from QCursor (or, for a click a tray host
 // reported with a position, that position), the foreground window by raising and activating

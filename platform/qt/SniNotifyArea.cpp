@@ -1,10 +1,10 @@
-#include "SniNotifyArea.h"
+#include "platform/qt/SniNotifyArea.h"
 
-#include "Icon.h"
-#include "MessageWindows.h"
-#include "NotifyIconData.h"
-#include "StatusNotifierItem.h"
-#include "StatusNotifierWatch.h"
+#include "platform/Icon.h"
+#include "platform/MessageWindows.h"
+#include "platform/NotifyIconData.h"
+#include "platform/qt/StatusNotifierItem.h"
+#include "platform/qt/StatusNotifierWatch.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NotifyArea.h"
+#include "platform/NotifyArea.h"
 
 #include <QHash>
 #include <QMenu>

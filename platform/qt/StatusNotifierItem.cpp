@@ -1,7 +1,7 @@
-#include "StatusNotifierItem.h"
+#include "platform/qt/StatusNotifierItem.h"
 
-#include "DBusMenuExporter.h"
-#include "StatusNotifierItemAdaptor.h"
+#include "platform/qt/DBusMenuExporter.h"
+#include "platform/qt/StatusNotifierItemAdaptor.h"
 
 #include <QCoreApplication>
 #include <QIcon>

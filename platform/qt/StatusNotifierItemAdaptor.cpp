@@ -1,6 +1,6 @@
-#include "StatusNotifierItemAdaptor.h"
+#include "platform/qt/StatusNotifierItemAdaptor.h"
 
-#include "StatusNotifierItem.h"
+#include "platform/qt/StatusNotifierItem.h"
 
 StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem *item)
     : QDBusAbstractAdaptor(item), m_item(item)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SniTypes.h"
+#include "platform/qt/SniTypes.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>

@@ -1,4 +1,4 @@
-#include "StatusNotifierWatch.h"
+#include "platform/qt/StatusNotifierWatch.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

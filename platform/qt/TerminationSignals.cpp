@@ -1,4 +1,4 @@
-#include "TerminationSignals.h"
+#include "platform/qt/TerminationSignals.h"
 
 #include <QSocketNotifier>
 

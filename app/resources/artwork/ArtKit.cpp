@@ -1,4 +1,4 @@
-#include "ArtKit.h"
+#include "app/resources/artwork/ArtKit.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,5 +1,5 @@
-#include "ArtKit.h"
-#include "Artwork.h"
+#include "app/resources/artwork/ArtKit.h"
+#include "app/resources/artwork/Artwork.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 // Renders the program's pictures into PNG files: quillmoor_artwork <output directory>.
 // Run at build time; the program embeds what it writes.
 
-#include "Artwork.h"
+#include "app/resources/artwork/Artwork.h"
 
 #include <QDir>
 #include <QFont>

@@ -1,14 +1,14 @@
 // The page's answers to the engine with the real engine: where a page's navigations and
 // hand-overs may go, its boxes, a dead page process, and where downloads are offered.
 
-#include "GuiTestEnvironment.h"
+#include "tests/gui/app/GuiTestEnvironment.h"
 
-#include "BrowserHostFilter.h"
-#include "BrowserPage.h"
-#include "BrowserProfile.h"
-#include "BrowserView.h"
-#include "Downloads.h"
-#include "PageMessageBox.h"
+#include "app/browser/BrowserHostFilter.h"
+#include "app/browser/BrowserPage.h"
+#include "app/browser/BrowserProfile.h"
+#include "app/browser/BrowserView.h"
+#include "app/browser/Downloads.h"
+#include "app/browser/PageMessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // An exception that escapes an event handler is shown in the error box, and the program goes on.
 
-#include "GuardedApplication.h"
+#include "platform/qt/GuardedApplication.h"
 
 #include <QMessageBox>
 #include <QPushButton>

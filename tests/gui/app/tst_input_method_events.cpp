@@ -3,11 +3,11 @@
 // application, so that the BrowserHostFilter installed on it sees every event first, as it
 // does in the program, with a Ctrl-shortcut list that takes in every letter and the space.
 
-#include "BrowserHostFilter.h"
-#include "BrowserProfile.h"
-#include "BrowserView.h"
-#include "GuiTestEnvironment.h"
-#include "PageDialogs.h"
+#include "app/browser/BrowserHostFilter.h"
+#include "app/browser/BrowserProfile.h"
+#include "app/browser/BrowserView.h"
+#include "tests/gui/app/GuiTestEnvironment.h"
+#include "app/browser/PageDialogs.h"
 
 #include <QApplication>
 #include <QAuthenticator>

@@ -1,21 +1,21 @@
 // The main window and the login dialog with real widgets and the real engine.
 
-#include "GuiTestEnvironment.h"
+#include "tests/gui/app/GuiTestEnvironment.h"
 
-#include "Application.h"
-#include "ApplicationWindow.h"
-#include "DDTray.h"
-#include "TrayFakes.h"
-#include "BrowserHostFilter.h"
-#include "BrowserProfile.h"
-#include "BrowserView.h"
-#include "DownloadProgress.h"
-#include "Downloads.h"
-#include "SessionEnd.h"
-#include "PageMessageBox.h"
-#include "unt_login.h"
-#include "QtApplicationWindow.h"
-#include "unt_main.h"
+#include "platform/Application.h"
+#include "platform/ApplicationWindow.h"
+#include "tray/DDTray.h"
+#include "tests/unit/tray/TrayFakes.h"
+#include "app/browser/BrowserHostFilter.h"
+#include "app/browser/BrowserProfile.h"
+#include "app/browser/BrowserView.h"
+#include "app/browser/DownloadProgress.h"
+#include "app/browser/Downloads.h"
+#include "platform/SessionEnd.h"
+#include "app/browser/PageMessageBox.h"
+#include "app/unt_login.h"
+#include "platform/qt/QtApplicationWindow.h"
+#include "app/unt_main.h"
 
 #include <algorithm>
 

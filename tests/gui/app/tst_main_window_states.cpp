@@ -2,16 +2,16 @@
 // and the end of the session, the close rule with no icon in the notification area, the
 // icon's left press, and the login dialog going and coming back with the main window.
 
-#include "GuiTestEnvironment.h"
+#include "tests/gui/app/GuiTestEnvironment.h"
 
-#include "Application.h"
-#include "BrowserProfile.h"
-#include "DDTray.h"
-#include "SessionEnd.h"
-#include "TrayFakes.h"
-#include "unt_login.h"
-#include "QtApplicationWindow.h"
-#include "unt_main.h"
+#include "platform/Application.h"
+#include "app/browser/BrowserProfile.h"
+#include "tray/DDTray.h"
+#include "platform/SessionEnd.h"
+#include "tests/unit/tray/TrayFakes.h"
+#include "app/unt_login.h"
+#include "platform/qt/QtApplicationWindow.h"
+#include "app/unt_main.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // The view against servers that take a request and answer late or never, with the real engine.
 
-#include "GuiTestEnvironment.h"
+#include "tests/gui/app/GuiTestEnvironment.h"
 
-#include "NoAnswerWatch.h"
+#include "app/browser/NoAnswerWatch.h"
 
 #include <QApplication>
 #include <QTcpServer>

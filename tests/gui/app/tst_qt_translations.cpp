@@ -2,12 +2,12 @@
 // set by the test's desktop), so the save dialog, the edit menu of a page box's answer field
 // and the engine's error pages are Chinese, while another desktop's language gives that language.
 
-#include "BrowserProfile.h"
-#include "Downloads.h"
-#include "GuiTestEnvironment.h"
-#include "PageDialogs.h"
-#include "PageMessageBox.h"
-#include "QtTranslations.h"
+#include "app/browser/BrowserProfile.h"
+#include "app/browser/Downloads.h"
+#include "tests/gui/app/GuiTestEnvironment.h"
+#include "app/browser/PageDialogs.h"
+#include "app/browser/PageMessageBox.h"
+#include "app/QtTranslations.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -2,16 +2,16 @@
 // (a fake watcher on a private session bus). One icon at a time, on the D-Bus host while it is
 // there; Qt's own tray class never turns into a second, D-Bus icon.
 
-#include "Application.h"
-#include "DDTray.h"
-#include "DesktopNotifyArea.h"
-#include "FakeStatusNotifierWatcher.h"
-#include "MessageWindows.h"
-#include "PrivateSessionBus.h"
-#include "QtNotifyArea.h"
-#include "QtTrayPlatform.h"
-#include "SniNotifyArea.h"
-#include "StatusNotifierItem.h"
+#include "platform/Application.h"
+#include "tray/DDTray.h"
+#include "platform/qt/DesktopNotifyArea.h"
+#include "tests/gui/tray/FakeStatusNotifierWatcher.h"
+#include "platform/MessageWindows.h"
+#include "tests/gui/tray/PrivateSessionBus.h"
+#include "platform/qt/QtNotifyArea.h"
+#include "platform/qt/QtTrayPlatform.h"
+#include "platform/qt/SniNotifyArea.h"
+#include "platform/qt/StatusNotifierItem.h"
 
 #include <QApplication>
 #include <QPixmap>

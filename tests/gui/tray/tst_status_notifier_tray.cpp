@@ -2,20 +2,20 @@
 // host) of the test's own, the program's own area and platform, and the test as the host that
 // reads the item and calls it.
 
-#include "Application.h"
-#include "DBusMenuTypes.h"
-#include "DDTray.h"
-#include "DesktopNotifyArea.h"
-#include "FakeStatusNotifierWatcher.h"
-#include "MessageWindows.h"
-#include "PopupMenu.h"
-#include "PrivateSessionBus.h"
-#include "QtNotifyArea.h"
-#include "QtTrayPlatform.h"
-#include "SniNotifyArea.h"
-#include "SniTypes.h"
-#include "StatusNotifierItem.h"
-#include "TrayEventLog.h"
+#include "platform/Application.h"
+#include "platform/qt/DBusMenuTypes.h"
+#include "tray/DDTray.h"
+#include "platform/qt/DesktopNotifyArea.h"
+#include "tests/gui/tray/FakeStatusNotifierWatcher.h"
+#include "platform/MessageWindows.h"
+#include "platform/PopupMenu.h"
+#include "tests/gui/tray/PrivateSessionBus.h"
+#include "platform/qt/QtNotifyArea.h"
+#include "platform/qt/QtTrayPlatform.h"
+#include "platform/qt/SniNotifyArea.h"
+#include "platform/qt/SniTypes.h"
+#include "platform/qt/StatusNotifierItem.h"
+#include "tests/unit/tray/TrayEventLog.h"
 
 #include <QApplication>
 #include <QDBusConnectionInterface>

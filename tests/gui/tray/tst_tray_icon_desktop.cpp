@@ -1,15 +1,15 @@
 // The tray icon on a real tray host (tint2 under Xvfb): docking, clicks, the host going away
 // and coming back.
 
-#include "Application.h"
-#include "DDTray.h"
-#include "TrayEventLog.h"
-#include "MessageWindows.h"
-#include "NotifyArea.h"
-#include "NotifyIconData.h"
-#include "PopupMenu.h"
-#include "QtNotifyArea.h"
-#include "QtTrayPlatform.h"
+#include "platform/Application.h"
+#include "tray/DDTray.h"
+#include "tests/unit/tray/TrayEventLog.h"
+#include "platform/MessageWindows.h"
+#include "platform/NotifyArea.h"
+#include "platform/NotifyIconData.h"
+#include "platform/PopupMenu.h"
+#include "platform/qt/QtNotifyArea.h"
+#include "platform/qt/QtTrayPlatform.h"
 
 #include <QGuiApplication>
 #include <QPainter>

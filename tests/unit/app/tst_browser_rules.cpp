@@ -2,11 +2,11 @@
 // the rule for dialogs in front of the main window, which addresses may reach the desktop,
 // how many boxes a page may show, and the name a download is offered under.
 
-#include "BrowserPage.h"
-#include "CtrlShortcutRule.h"
-#include "DialogAdjustment.h"
-#include "DownloadName.h"
-#include "PageDialogGuard.h"
+#include "app/browser/BrowserPage.h"
+#include "app/browser/CtrlShortcutRule.h"
+#include "app/browser/DialogAdjustment.h"
+#include "app/browser/DownloadName.h"
+#include "app/browser/PageDialogGuard.h"
 
 #include <QtTest>
 

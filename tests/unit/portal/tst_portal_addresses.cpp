@@ -1,4 +1,4 @@
-#include "PortalAddresses.h"
+#include "app/portal/PortalAddresses.h"
 #include "PortalHosts.h"
 
 #include <QtTest>

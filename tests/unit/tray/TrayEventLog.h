@@ -3,7 +3,7 @@
 // Records a tray icon's restore and mouse-button events by name, in the order they are
 // raised; an event raised with another sender than the icon is logged as such.
 
-#include "DDTray.h"
+#include "tray/DDTray.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,14 +4,14 @@
 // request with a copy of the record's bytes, an application window that records what was
 // done to it, a popup menu that can act while it is "open", and the platform bundle.
 
-#include "Application.h"
-#include "ApplicationWindow.h"
-#include "MessageWindows.h"
-#include "NotifyArea.h"
-#include "NotifyIconData.h"
-#include "PopupMenu.h"
-#include "SessionEvents.h"
-#include "TrayPlatform.h"
+#include "platform/Application.h"
+#include "platform/ApplicationWindow.h"
+#include "platform/MessageWindows.h"
+#include "platform/NotifyArea.h"
+#include "platform/NotifyIconData.h"
+#include "platform/PopupMenu.h"
+#include "platform/SessionEvents.h"
+#include "platform/TrayPlatform.h"
 
 #include <QByteArray>
 #include <QColor>
