@@ -33,11 +33,6 @@ class LoginOnWayland(test_login.LoginTest):
     def make_desktop(self):
         return WaylandDesktop(tray="sni", seat=True)
 
-    @unittest.skip("open: after the first dialog is closed with weston's close button, the toolbar's "
-                   "press that opens the second is not answered on weston")
-    def test_each_opening_is_a_new_dialog_on_the_login_page_and_escape_keeps_it(self):
-        pass
-
 
 if __name__ == "__main__":
     util.guard_signals()

@@ -335,8 +335,27 @@ class WaylandDesktop(ScriptedDesktop):
                                                        result.stderr.decode("utf-8", "replace")))
 
     def _pointer(self, x, y, *then):
+        if then:
+            util.wait_until(lambda: not self._closing_view_at(x, y), 10,
+                            "weston's view of a closed window to leave %d,%d" % (x, y))
         # The pointer away first: a synchronous move onto the spot where it is waits for ever.
         self._seat_input(["xdotool", "mousemove", 0, 0, "mousemove", "--sync", x, y] + list(then))
+
+    def _closing_view_at(self, x, y):
+        """weston's view of an X window that X no longer shows, over (x, y), or None. weston
+        lets a closed window fade out, and until its view goes it still takes the pointer: a
+        press there reaches a window that is no more, not the one the user sees beneath. (A
+        dialog lands anywhere: weston places a window with a parent by itself, wherever the
+        window asked to be.)"""
+        # weston hands Xwayland its end of a socket pair: X windows are weston's own clients.
+        views = [v for v in self.views() if v.pid == self._weston.pid
+                 and v.x <= x < v.x + v.width and v.y <= y < v.y + v.height]
+        if not views:
+            return None
+        with XConnection(self.display) as conn:
+            shown = {conn.window_name(w) for frame in conn.children(conn.root) for w in [frame] + conn.subtree(frame)
+                     if conn.map_state(w) == VIEWABLE and conn.cardinals(w, "WM_STATE")}
+        return next((v for v in views if v.title not in shown), None)
 
     def move(self, x, y):
         self._pointer(x, y)
