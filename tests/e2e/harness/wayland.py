@@ -345,8 +345,8 @@ class WaylandDesktop(ScriptedDesktop):
         """weston's view of an X window that X no longer shows, over (x, y), or None. weston
         lets a closed window fade out, and until its view goes it still takes the pointer: a
         press there reaches a window that is no more, not the one the user sees beneath. (A
-        dialog lands anywhere: weston places a window with a parent by itself, wherever the
-        window asked to be.)"""
+        dialog lands anywhere: weston places a window with a parent by itself, whatever place the
+        window asked for.)"""
         # weston hands Xwayland its end of a socket pair: X windows are weston's own clients.
         views = [v for v in self.views() if v.pid == self._weston.pid
                  and v.x <= x < v.x + v.width and v.y <= y < v.y + v.height]
