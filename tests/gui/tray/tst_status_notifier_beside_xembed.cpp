@@ -3,15 +3,15 @@
 // there; Qt's own tray class never turns into a second, D-Bus icon.
 
 #include "platform/Application.h"
-#include "tray/DDTray.h"
-#include "platform/qt/DesktopNotifyArea.h"
-#include "tests/gui/tray/FakeStatusNotifierWatcher.h"
 #include "platform/MessageWindows.h"
-#include "tests/gui/tray/PrivateSessionBus.h"
+#include "platform/qt/DesktopNotifyArea.h"
 #include "platform/qt/QtNotifyArea.h"
 #include "platform/qt/QtTrayPlatform.h"
 #include "platform/qt/SniNotifyArea.h"
 #include "platform/qt/StatusNotifierItem.h"
+#include "tests/support/FakeStatusNotifierWatcher.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tray/DDTray.h"
 
 #include <QApplication>
 #include <QPixmap>

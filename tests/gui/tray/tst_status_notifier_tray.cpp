@@ -3,19 +3,19 @@
 // reads the item and calls it.
 
 #include "platform/Application.h"
-#include "platform/qt/DBusMenuTypes.h"
-#include "tray/DDTray.h"
-#include "platform/qt/DesktopNotifyArea.h"
-#include "tests/gui/tray/FakeStatusNotifierWatcher.h"
 #include "platform/MessageWindows.h"
 #include "platform/PopupMenu.h"
-#include "tests/gui/tray/PrivateSessionBus.h"
+#include "platform/qt/DBusMenuTypes.h"
+#include "platform/qt/DesktopNotifyArea.h"
 #include "platform/qt/QtNotifyArea.h"
 #include "platform/qt/QtTrayPlatform.h"
 #include "platform/qt/SniNotifyArea.h"
 #include "platform/qt/SniTypes.h"
 #include "platform/qt/StatusNotifierItem.h"
-#include "tests/unit/tray/TrayEventLog.h"
+#include "tests/support/FakeStatusNotifierWatcher.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/TrayEventLog.h"
+#include "tray/DDTray.h"
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
