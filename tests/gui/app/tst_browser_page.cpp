@@ -10,6 +10,7 @@
 #include "tests/support/DialogAdjustmentCases.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/HandOverRecorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,16 +35,7 @@
 namespace {
 const QUrl PageAddress(QStringLiteral("http://www.zorvani.com/test/"));
 
-// Stands in for the desktop's handlers: every address the program (or the engine) hands to
-// the desktop for these schemes is recorded here instead.
-class HandOverRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &address) { opened << address; }
-};
-
+// The schemes whose addresses the desktop would be handed.
 const QStringList RecordedSchemes = {QStringLiteral("mailto"), QStringLiteral("qmx"), QStringLiteral("smb"),
                                      QStringLiteral("tel"), QStringLiteral("http"), QStringLiteral("https"),
                                      QStringLiteral("file")};

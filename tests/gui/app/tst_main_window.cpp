@@ -15,6 +15,7 @@
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/HandOverRecorder.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -42,15 +43,6 @@ T *child(QWidget *parent, const char *name)
         qFatal("no child %s", name);
     return found;
 }
-
-// Stands in for the desktop's browser: what the program hands it is recorded here.
-class HandOverRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &address) { opened << address; }
-};
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -62,7 +54,7 @@ private:
     TForm1 *m_form = nullptr;
     Application *m_application = nullptr;
     FakeApplicationWindow m_fakeWindow;
-    HandOverRecorder m_browser;
+    HandOverRecorder m_browser;  // the desktop's browser
 
     void makeProgram()
     {

@@ -97,16 +97,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    PrivateSessionBus bus;
-    if (!bus.isRunning()) {
-        std::fprintf(stderr, "dbus-daemon does not start\n");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    BesideXEmbedTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUILLMOOR_SESSION_BUS_TEST_MAIN(BesideXEmbedTest)
 
 #include "tst_status_notifier_beside_xembed.moc"

@@ -18,7 +18,6 @@
 #include "tray/DDTray.h"
 
 #include <QApplication>
-#include <QDBusConnectionInterface>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -368,16 +367,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    PrivateSessionBus bus;
-    if (!bus.isRunning()) {
-        std::fprintf(stderr, "dbus-daemon does not start\n");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    StatusNotifierTrayTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUILLMOOR_SESSION_BUS_TEST_MAIN(StatusNotifierTrayTest)
 
 #include "tst_status_notifier_tray.moc"
