@@ -1,6 +1,5 @@
 #include "app/Quillmoor.h"
 
-#include "platform/qt/QtApplicationWindow.h"
 #include "app/resources/VisualResources.h"
 
 #include <QApplication>
@@ -15,13 +14,13 @@ Application &withIcon(Application &application)
 }
 }  // namespace
 
-Quillmoor::Quillmoor()
+Quillmoor::Quillmoor(const DesktopServices &services)
     : m_downloads(m_browsing.profile()),
-      // A StatusNotifierItem host when the desktop has one, else the X11 tray.
-      m_notifyArea(m_messageWindows, QApplication::applicationName()),
-      m_trayPlatform(withIcon(m_application), m_messageWindows, m_notifyArea),
-      m_sessionEnd(m_sessionEvents, m_messageWindows),
-      m_form(m_application, m_browsing, m_trayPlatform, m_sessionEnd, &QtApplicationWindow::Make),
+      m_notifyArea(services.makeNotifyArea(m_messageWindows)),
+      m_trayPlatform(services.makeTrayPlatform(withIcon(m_application), m_messageWindows, *m_notifyArea)),
+      m_sessionEvents(services.makeSessionEvents()),
+      m_sessionEnd(*m_sessionEvents, m_messageWindows),
+      m_form(m_application, m_browsing, *m_trayPlatform, m_sessionEnd, services.makeApplicationWindow),
       m_hostFilter(&m_form, m_application.Icon().Picture())
 {
     qApp->installEventFilter(&m_hostFilter);

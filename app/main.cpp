@@ -1,9 +1,10 @@
 // Quillmoor: a desktop window on the Zorvani purchasing portal.
 
-#include "platform/qt/GuardedApplication.h"
-#include "platform/PlatformChoice.h"
 #include "app/QtTranslations.h"
 #include "app/Quillmoor.h"
+#include "platform/PlatformChoice.h"
+#include "platform/qt/GuardedApplication.h"
+#include "platform/qt/QtDesktopServices.h"
 
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -24,7 +25,7 @@ int main(int argc, char *argv[])
     // What is Qt's own (standard buttons, the file dialog) speaks the desktop's language.
     QtTranslations::Install(qtApplication);
 
-    Quillmoor program;
+    Quillmoor program(QtDesktopServices(QApplication::applicationName()));
     program.Show();
     return qtApplication.exec();
 }

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "platform/ApplicationWindow.h"
 #include "platform/Messages.h"
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace Ui {
 class TForm1;
 }
 class Application;
-class ApplicationWindow;
 class BrowserProfile;
 class MessageWindows;
 class SessionEnd;
@@ -21,11 +20,6 @@ class TImageList;
 class TPopupMenu;
 class TrayPlatform;
 class QAction;
-
-// Makes what carries the form's taskbar entry and drives its windows for the Application: the
-// Qt backend in the program (QtApplicationWindow::Make), a fake where a test wants one.
-using ApplicationWindowFactory =
-    std::function<std::unique_ptr<ApplicationWindow>(QWidget &form, Application &application)>;
 
 // The main window: a toolbar of fixed portal destinations with the logo, above the
 // browser view. Its close command minimises the application instead of ending the program.

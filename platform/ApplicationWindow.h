@@ -1,5 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+class Application;
+class QWidget;
+
 // What the Application drives: the program's windows as one unit, the way the desktop's own
 // application window carried the taskbar entry and owned every form. A Qt backend wraps the
 // main form; tests hand in a fake.
@@ -17,3 +23,8 @@ public:
     // Raise and activate the main form.
     virtual void bringToFront() = 0;
 };
+
+// Makes what carries the main form's taskbar entry and drives its windows for the Application:
+// the Qt backend in the program (QtApplicationWindow::Make), a fake where a test wants one.
+using ApplicationWindowFactory =
+    std::function<std::unique_ptr<ApplicationWindow>(QWidget &form, Application &application)>;

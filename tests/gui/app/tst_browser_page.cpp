@@ -1,27 +1,29 @@
 // The page's answers to the engine with the real engine: where a page's navigations and
 // hand-overs may go, its boxes, a dead page process, and where downloads are offered.
 
-#include "tests/gui/app/GuiTestEnvironment.h"
-
 #include "app/browser/BrowserHostFilter.h"
 #include "app/browser/BrowserPage.h"
 #include "app/browser/BrowserProfile.h"
 #include "app/browser/BrowserView.h"
 #include "app/browser/Downloads.h"
 #include "app/browser/PageMessageBox.h"
+#include "tests/support/DialogAdjustmentCases.h"
+#include "tests/support/DialogAnswer.h"
+#include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/HandOverRecorder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QAbstractButton>
 #include <QDir>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QtTest>
@@ -33,16 +35,7 @@
 namespace {
 const QUrl PageAddress(QStringLiteral("http://www.zorvani.com/test/"));
 
-// Stands in for the desktop's handlers: every address the program (or the engine) hands to
-// the desktop for these schemes is recorded here instead.
-class HandOverRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &address) { opened << address; }
-};
-
+// The schemes whose addresses the desktop would be handed.
 const QStringList RecordedSchemes = {QStringLiteral("mailto"), QStringLiteral("qmx"), QStringLiteral("smb"),
                                      QStringLiteral("tel"), QStringLiteral("http"), QStringLiteral("https"),
                                      QStringLiteral("file")};
@@ -197,18 +190,13 @@ private slots:
             bool offersOptOut;
         };
         QList<Seen> seen;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<PageMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
+        AnswerDialogs<PageMessageBox> answer([&](PageMessageBox *box) {
             auto *optOut = box->findChild<QCheckBox *>(QStringLiteral("optOut"));
             seen << Seen{box->windowModality(), box->parentWidget(), optOut->isVisible()};
             if (seen.size() == 2)
                 optOut->setChecked(true);
             box->accept();
         });
-        answer.start(20);
         evaluate(QStringLiteral("setTimeout(function(){alert('1'); var c = confirm('2'); alert('3'); prompt('4');"
                                 "document.title = 'after:' + c;}, 0)"));
         QTRY_VERIFY_WITH_TIMEOUT(page()->title().startsWith(QStringLiteral("after:")), 20000);
@@ -236,18 +224,15 @@ private slots:
         QRect geometry;
         QRect screen;
         bool scrolls = false;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<PageMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
+        AnswerDialogs<PageMessageBox> answer([&](PageMessageBox *box) {
+            const auto answerBox = qScopeGuard([box] { box->accept(); });
+            // Placed and framed by the window manager once it is on the screen.
+            QVERIFY(QTest::qWaitForWindowExposed(box));
             geometry = box->frameGeometry();
             screen = box->screen()->availableGeometry();
             auto *text = box->findChild<QTextEdit *>(QStringLiteral("message"));
             scrolls = text->verticalScrollBar()->maximum() > 0;
-            box->accept();
         });
-        answer.start(50);
         evaluate(QStringLiteral("setTimeout(function(){alert('word '.repeat(30000) + 'x'.repeat(30000));"
                                 "document.title = 'answered';}, 0)"));
         QTRY_COMPARE_WITH_TIMEOUT(page()->title(), QStringLiteral("answered"), 20000);
@@ -265,17 +250,12 @@ private slots:
         probe();
         QString text;
         QStringList buttons;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<PageMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
+        AnswerDialogs<PageMessageBox> answer([&](PageMessageBox *box) {
             text = box->findChild<QTextEdit *>(QStringLiteral("message"))->toPlainText();
             for (QAbstractButton *button : box->findChild<QDialogButtonBox *>(QStringLiteral("buttons"))->buttons())
                 buttons << button->text();
             box->accept();
         });
-        answer.start(20);
         QSignalSpy loaded(page(), &QWebEnginePage::loadFinished);
         page()->setHtml(QStringLiteral("<title>left</title>"), PageAddress);
         QTRY_COMPARE_WITH_TIMEOUT(page()->title(), QStringLiteral("left"), 20000);
@@ -327,21 +307,11 @@ private slots:
 
     // The dialog rule applies to a dialog in front of the main window also when the dialog has
     // no owner: the engine's and Qt's own boxes may come without one.
-    void ownerlessDialogInFrontOfTheMainWindowIsAdjusted_data()
-    {
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<bool>("stays");
-        QTest::addColumn<QString>("shownCaption");
-        QTest::newRow("engine caption emptied") << "Microsoft Internet Explorer" << true << "";
-        QTest::newRow("script dismissed") << "Script Problem" << false << "";
-        QTest::newRow("error closed") << "An eRRor happened" << false << "";
-    }
+    void ownerlessDialogInFrontOfTheMainWindowIsAdjusted_data() { AddDialogAdjustmentRows(); }
 
     void ownerlessDialogInFrontOfTheMainWindowIsAdjusted()
     {
         QFETCH(QString, caption);
-        QFETCH(bool, stays);
-        QFETCH(QString, shownCaption);
         const QIcon applicationIcon(QPixmap(16, 16));
         qApp->removeEventFilter(m_filter.get());
         m_filter = std::make_unique<BrowserHostFilter>(m_window.get(), applicationIcon);
@@ -350,22 +320,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), m_window.get(), 5000);
         QDialog ownerless;
         ownerless.setWindowTitle(caption);
-        // Still shown after a while only if the rule left it: a dismissed one ends exec first.
-        bool stillShown = false;
-        QString captionWhileShown;
-        qint64 iconKey = 0;
-        QTimer::singleShot(500, &ownerless, [&] {
-            stillShown = ownerless.isVisible();
-            captionWhileShown = ownerless.windowTitle();
-            iconKey = ownerless.windowIcon().cacheKey();
-            ownerless.accept();
-        });
-        ownerless.exec();
-        QCOMPARE(stillShown, stays);
-        if (stays) {
-            QCOMPARE(captionWhileShown, shownCaption);
-            QCOMPARE(iconKey, applicationIcon.cacheKey());
-        }
+        CompareWithDialogAdjustmentRow(ExecAndSee(ownerless), applicationIcon);
     }
 };
 

@@ -1,6 +1,7 @@
 // An exception that escapes an event handler is shown in the error box, and the program goes on.
 
 #include "platform/qt/GuardedApplication.h"
+#include "tests/support/DialogAnswer.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,9 +37,7 @@ private slots:
 
         QString caption, shown;
         bool answered = false;
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()), 5000);
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        AnswerDialogs<QMessageBox> answer([&](QMessageBox *box) {
             caption = box->windowTitle();
             shown = box->text();
             answered = true;

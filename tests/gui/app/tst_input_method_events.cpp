@@ -6,8 +6,9 @@
 #include "app/browser/BrowserHostFilter.h"
 #include "app/browser/BrowserProfile.h"
 #include "app/browser/BrowserView.h"
-#include "tests/gui/app/GuiTestEnvironment.h"
 #include "app/browser/PageDialogs.h"
+#include "tests/support/DialogAnswer.h"
+#include "tests/support/GuiTestEnvironment.h"
 
 #include <QApplication>
 #include <QAuthenticator>
@@ -15,7 +16,7 @@
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QTimer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QtTest>
@@ -63,11 +64,6 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
     return answer->value;
 }
 
-QLineEdit *focusedLineEdit()
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    return modal ? qobject_cast<QLineEdit *>(modal->focusWidget()) : nullptr;
-}
 }  // namespace
 
 class InputMethodEventsTest : public QObject {
@@ -139,19 +135,14 @@ private slots:
         // The page's prompt box and the server's log-in prompt, both in front of the main
         // window, where the dialog rule of the filter works on them.
         QRect caret;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            QLineEdit *edit = focusedLineEdit();
-            if (!edit)
-                return;
-            answer.stop();
-            caret = typeThroughInputMethod(edit);
-            if (auto *password = QApplication::activeModalWidget()->findChild<QLineEdit *>(QStringLiteral("password")))
+        AnswerDialogs<QDialog> answer([&](QDialog *dialog) {
+            const auto answerDialog = qScopeGuard([dialog] { dialog->accept(); });
+            // The field takes the focus when the dialog comes up.
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QLineEdit *>(dialog->focusWidget()), 5000);
+            caret = typeThroughInputMethod(dialog->focusWidget());
+            if (auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("password")))
                 password->setText(QStringLiteral("pw"));
-            static_cast<QDialog *>(QApplication::activeModalWidget())->accept();
         });
-
-        answer.start(50);
         QString value;
         QVERIFY(PageDialogs::Prompt(m_window.get(), QUrl(QStringLiteral("http://www.zorvani.com/")),
                                     QStringLiteral("名称"), QString(), &value));
@@ -159,7 +150,6 @@ private slots:
         QVERIFY2(caret.height() > 0, "the prompt box's field asked for no input method");
 
         caret = QRect();
-        answer.start(50);
         QAuthenticator credentials;
         PageDialogs::AskCredentials(m_window.get(), QUrl(QStringLiteral("http://www.zorvani.com/")), &credentials, false);
         QCOMPARE(credentials.user(), Committed);

@@ -1,37 +1,38 @@
-// The main window and the login dialog with real widgets and the real engine.
+// The main window and the login dialog with real widgets and the real engine, in the program
+// as it is wired, on a desktop of fakes.
 
-#include "tests/gui/app/GuiTestEnvironment.h"
-
-#include "platform/Application.h"
-#include "platform/ApplicationWindow.h"
-#include "tray/DDTray.h"
-#include "tests/unit/tray/TrayFakes.h"
-#include "app/browser/BrowserHostFilter.h"
-#include "app/browser/BrowserProfile.h"
+#include "app/Quillmoor.h"
 #include "app/browser/BrowserView.h"
 #include "app/browser/DownloadProgress.h"
 #include "app/browser/Downloads.h"
-#include "platform/SessionEnd.h"
 #include "app/browser/PageMessageBox.h"
 #include "app/unt_login.h"
-#include "platform/qt/QtApplicationWindow.h"
 #include "app/unt_main.h"
-
-#include <algorithm>
+#include "platform/Application.h"
+#include "platform/PopupMenu.h"
+#include "platform/qt/QtApplicationWindow.h"
+#include "tests/support/DialogAdjustmentCases.h"
+#include "tests/support/DialogAnswer.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/HandOverRecorder.h"
 
 #include <QApplication>
-#include <QScopeGuard>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTextEdit>
-#include <QWheelEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <QWheelEvent>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 template <typename T>
@@ -47,17 +48,20 @@ T *child(QWidget *parent, const char *name)
 class MainWindowTest : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<Application> m_application;
-    std::unique_ptr<BrowserProfile> m_browsing;
     // The notification area accepts the icon: the close rule hides to it.
-    MessageWindows m_messageWindows;
-    FakeNotifyArea m_notifyArea;
-    std::unique_ptr<FakeTrayPlatform> m_tray;
-    FakeSessionEvents m_sessionEvents;
-    std::unique_ptr<SessionEnd> m_session;
-    std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<BrowserHostFilter> m_filter;
+    FakeDesktop m_desktop;
+    std::unique_ptr<Quillmoor> m_program;
+    TForm1 *m_form = nullptr;
+    Application *m_application = nullptr;
     FakeApplicationWindow m_fakeWindow;
+    HandOverRecorder m_browser;  // the desktop's browser
+
+    void makeProgram()
+    {
+        m_program = std::make_unique<Quillmoor>(m_desktop.Services(&QtApplicationWindow::Make));
+        m_form = &m_program->MainWindow();
+        m_application = &m_program->App();
+    }
 
     // How often the windows were sent away: iconified, or (the icon being in the area)
     // withdrawn to it in one step.
@@ -68,44 +72,34 @@ private:
     }
 
 private slots:
-    // One browsing state for the whole run, as in the program: a profile of the same name made
-    // again while the engine still winds the last one down is not something the program does.
-    void initTestCase() { m_browsing = std::make_unique<BrowserProfile>(); }
-    void cleanupTestCase() { m_browsing.reset(); }
+    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open"); }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
 
     void init()
     {
-        m_application = std::make_unique<Application>();
-        m_application->SetIcon(QIcon(QPixmap(32, 32)));
-        m_tray = std::make_unique<FakeTrayPlatform>(*m_application, m_messageWindows, m_notifyArea);
-        m_session = std::make_unique<SessionEnd>(m_sessionEvents, m_messageWindows);
-        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray, *m_session,
-                                          &QtApplicationWindow::Make);
-        m_filter = std::make_unique<BrowserHostFilter>(m_form.get(), m_application->Icon().Picture());
-        qApp->installEventFilter(m_filter.get());
+        m_desktop.startsWithoutTrayHost = false;
+        makeProgram();
         m_fakeWindow.calls.clear();
+        m_browser.opened.clear();
     }
 
     void cleanup()
     {
-        qApp->removeEventFilter(m_filter.get());
-        m_filter.reset();
-        m_form.reset();
-        m_session.reset();
-        m_tray.reset();
-        m_application.reset();
+        m_form = nullptr;
+        m_application = nullptr;
+        m_program.reset();
     }
 
     void layoutAtDesignSize()
     {
         m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Quillmoor"));
         QCOMPARE(m_form->size(), QSize(974, 562));
         QCOMPARE(m_form->font().pixelSize(), 12);
         QCOMPARE(m_form->font().families().value(0), QStringLiteral("宋体"));
 
-        auto *toolbar = child<QWidget>(m_form.get(), "tlb1");
+        auto *toolbar = child<QWidget>(m_form, "tlb1");
         QCOMPARE(toolbar->geometry(), QRect(0, 0, 974, 71));
         const struct {
             const char *name;
@@ -139,12 +133,12 @@ private slots:
         auto *logo = child<QWidget>(toolbar, "img1");
         QCOMPARE(logo->geometry(), QRect(0, 0, 210, 67));
         QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(child<BrowserView>(m_form.get(), "wb1")->geometry(), QRect(0, 71, 974, 491));
+        QCOMPARE(child<BrowserView>(m_form, "wb1")->geometry(), QRect(0, 71, 974, 491));
     }
 
     void homePageRequestedBeforeFirstShow()
     {
-        auto *view = child<BrowserView>(m_form.get(), "wb1");
+        auto *view = child<BrowserView>(m_form, "wb1");
         QVERIFY(!m_form->isVisible());
         QCOMPARE(view->page()->requestedUrl(), QUrl(QStringLiteral("http://www.zorvani.com/?PG=HOME")));
     }
@@ -166,7 +160,7 @@ private slots:
         QFETCH(bool, exitRequested);
         QFETCH(bool, minimized);
         m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
         m_application->SetMainWindow(&m_fakeWindow);
         int minimizeEvents = 0;
         m_application->OnMinimize = TNotifyEvent(this, [&](QObject *) { ++minimizeEvents; });
@@ -188,7 +182,7 @@ private slots:
     void closeButtonMinimisesInsteadOfClosing()
     {
         m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
         m_application->SetMainWindow(&m_fakeWindow);
         QVERIFY(!m_form->close());  // the close event is refused ...
         QCOMPARE(minimizeCalls(), 1);  // ... and the application minimised instead
@@ -209,56 +203,81 @@ private slots:
     {
         QFETCH(bool, reverse);
         // No tray host when the program starts: the icon's add fails and it stays off.
-        m_form.reset();
-        const QList<HWND> earlier = m_messageWindows.Windows();
-        m_notifyArea.failAdds = true;
-        const auto acceptAddsAgain = qScopeGuard([this] { m_notifyArea.failAdds = false; });
-        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray, *m_session,
-                                          &QtApplicationWindow::Make);
-        QList<HWND> windows;
-        for (HWND window : m_messageWindows.Windows())
-            if (!earlier.contains(window))
-                windows.append(window);
+        m_program.reset();
+        m_desktop.startsWithoutTrayHost = true;
+        makeProgram();
+        QList<HWND> windows = m_program->Messages().Windows();
         std::sort(windows.begin(), windows.end());
         if (reverse)
             std::reverse(windows.begin(), windows.end());
         QVERIFY(windows.size() >= 2);
-        QVERIFY(m_notifyArea.shown.isEmpty());
+        QVERIFY(m_desktop.notifyArea->shown.isEmpty());
 
         // A host appears and says so.
-        m_notifyArea.failAdds = false;
-        m_notifyArea.requests.clear();
+        m_desktop.notifyArea->failAdds = false;
+        m_desktop.notifyArea->requests.clear();
         const UINT taskbarCreated = MessageWindows::RegisterWindowMessage("TaskbarCreated");
         for (HWND window : std::as_const(windows))
-            m_messageWindows.Send(window, taskbarCreated);
-        QTRY_COMPARE_WITH_TIMEOUT(m_notifyArea.shown.size(), 1, 2000);
+            m_program->Messages().Send(window, taskbarCreated);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.notifyArea->shown.size(), 1, 2000);
         QCoreApplication::processEvents();  // whatever the broadcast left queued runs now
-        QCOMPARE(m_notifyArea.messages().count(NIM_ADD), 1);
+        QCOMPARE(m_desktop.notifyArea->messages().count(NIM_ADD), 1);
 
         m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
         m_application->SetMainWindow(&m_fakeWindow);
         QVERIFY(!m_form->close());  // hidden to the icon, not ended
         QCOMPARE(minimizeCalls(), 1);
     }
 
+    // Each command of the toolbar takes the view to its own destination; the logo and the
+    // tray menu's first entry give the home page to the desktop's browser instead.
+    void toolbarCommandsOpenTheirDestinations_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("inTheView");
+        QTest::addColumn<QUrl>("address");
+        QTest::newRow("求购信息") << "btn2" << true << QUrl(QStringLiteral("http://www.zorvani.com/qg/"));
+        QTest::newRow("供应信息") << "btn1" << true << QUrl(QStringLiteral("http://www.zorvani.com/gy/"));
+        QTest::newRow("企业网店") << "btn9" << true << QUrl(QStringLiteral("http://www.zorvani.com/shop/"));
+        QTest::newRow("论坛") << "btn7" << true << QUrl(QStringLiteral("http://bbs.zorvani.com/"));
+        QTest::newRow("logo") << "img1" << false << QUrl(QStringLiteral("http://www.zorvani.com/?PG=HOME"));
+        QTest::newRow("tray menu: 访问Zorvani") << "pm_openweb" << false
+                                               << QUrl(QStringLiteral("http://www.zorvani.com/?PG=HOME"));
+    }
+
+    void toolbarCommandsOpenTheirDestinations()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, inTheView);
+        QFETCH(QUrl, address);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        auto *view = child<BrowserView>(m_form, "wb1");
+        const QUrl home = view->page()->requestedUrl();
+        if (command == "pm_openweb") {
+            QAction *entry = m_form->TrayMenu()->findChild<QAction *>(command);
+            QVERIFY(entry);
+            entry->trigger();
+        } else {
+            QWidget *pressed = child<QWidget>(m_form, qPrintable(command));
+            QTest::mouseClick(pressed, Qt::LeftButton, Qt::NoModifier, pressed->rect().center());
+        }
+        if (inTheView) {
+            QTRY_COMPARE_WITH_TIMEOUT(view->page()->requestedUrl(), address, 5000);
+            QVERIFY(m_browser.opened.isEmpty());
+        } else {
+            QCOMPARE(m_browser.opened, QList<QUrl>{address});
+            QCOMPARE(view->page()->requestedUrl(), home);
+        }
+    }
+
     void loginDialogIsModalToTheMainWindowAndIgnoresEscape()
     {
         m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        QPointer<TForm2> seen;
-        bool checked = false;
-        QTimer::singleShot(0, this, [&] {
-            for (QWidget *window : QApplication::topLevelWidgets())
-                if (auto *dialog = qobject_cast<TForm2 *>(window))
-                    seen = dialog;
-            // Whatever a check below says, the dialog must close, or the test would hang.
-            const auto closeDialog = qScopeGuard([&] {
-                if (seen)
-                    seen->close();
-            });
-            QVERIFY(seen);
-            QVERIFY(QTest::qWaitForWindowExposed(seen.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        const QUrl before = child<BrowserView>(m_form, "wb1")->page()->requestedUrl();
+        const CheckedDialog login = CheckWhileShown<TForm2>([this] { m_form->btn3Click(); }, [&](QPointer<TForm2> &seen) {
             QCOMPARE(seen->windowTitle(), QStringLiteral("用户登陆"));
             QCOMPARE(seen->size(), QSize(610, 401));
             QCOMPARE(seen->minimumSize(), seen->maximumSize());
@@ -271,90 +290,53 @@ private slots:
             QVERIFY(QGuiApplication::modalWindow() == seen->windowHandle());
             QTest::keyClick(seen.data(), Qt::Key_Escape);
             QVERIFY(seen->isVisible());
-            checked = true;
         });
-        const QUrl before = child<BrowserView>(m_form.get(), "wb1")->page()->requestedUrl();
-        m_form->btn3Click();
-        QVERIFY(checked);
-        QVERIFY(!seen);  // destroyed when the modal showing ended
-        QCOMPARE(child<BrowserView>(m_form.get(), "wb1")->page()->requestedUrl(), before);
+        QVERIFY(login.checked);
+        QVERIFY(login.destroyed);  // when the modal showing ended
+        QCOMPARE(child<BrowserView>(m_form, "wb1")->page()->requestedUrl(), before);
     }
 
-    void dialogsInFrontOfTheMainWindowAreAdjusted_data()
-    {
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<bool>("stays");
-        QTest::addColumn<QString>("shownCaption");
-        QTest::newRow("engine caption emptied") << "Microsoft Internet Explorer" << true << "";
-        QTest::newRow("script dismissed") << "Script Problem" << false << "";
-        QTest::newRow("error closed") << "An eRRor happened" << false << "";
-    }
+    void dialogsInFrontOfTheMainWindowAreAdjusted_data() { AddDialogAdjustmentRows(); }
 
     void dialogsInFrontOfTheMainWindowAreAdjusted()
     {
         QFETCH(QString, caption);
-        QFETCH(bool, stays);
-        QFETCH(QString, shownCaption);
         m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        QMessageBox box(QMessageBox::Information, caption, QStringLiteral("text"), QMessageBox::Ok, m_form.get());
-        QString captionWhileShown;
-        bool stillShown = false;
-        qint64 iconKey = 0;
-        QTimer::singleShot(300, &box, [&] {
-            stillShown = box.isVisible();
-            captionWhileShown = box.windowTitle();
-            iconKey = box.windowIcon().cacheKey();
-            box.accept();
-        });
-        box.exec();
-        QCOMPARE(stillShown, stays);
-        if (stays) {
-            QCOMPARE(captionWhileShown, shownCaption);
-            QCOMPARE(iconKey, m_application->Icon().Picture().cacheKey());
-        }
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        QMessageBox box(QMessageBox::Information, caption, QStringLiteral("text"), QMessageBox::Ok, m_form);
+        CompareWithDialogAdjustmentRow(ExecAndSee(box), m_application->Icon().Picture());
     }
 
     void dialogsInFrontOfTheLoginDialogAreLeftAlone()
     {
-        TForm2 login(*m_browsing);
+        TForm2 login(m_program->Browsing());
         login.show();
         QVERIFY(QTest::qWaitForWindowExposed(&login));
         QMessageBox box(QMessageBox::Information, QStringLiteral("Script Problem"), QStringLiteral("text"),
                         QMessageBox::Ok, &login);
-        bool stillShown = false;
-        QTimer::singleShot(300, &box, [&] {
-            stillShown = box.isVisible();
-            box.accept();
-        });
-        box.exec();
-        QVERIFY(stillShown);
+        QVERIFY(ExecAndSee(box).stillShown);
     }
 
     void pageAlertInTheMainWindowShowsOurBoxWithTheApplicationIcon()
     {
         m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        auto *view = child<BrowserView>(m_form.get(), "wb1");
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        auto *view = child<BrowserView>(m_form, "wb1");
         QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
         view->page()->setHtml(QStringLiteral("<p>page</p>"), QUrl(QStringLiteral("http://www.zorvani.com/")));
         QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 20000);
         QString caption, text;
         qint64 iconKey = 0;
-        QTimer *poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [&] {
-            if (auto *box = qobject_cast<PageMessageBox *>(QApplication::activeModalWidget())) {
-                caption = box->windowTitle();
-                text = box->findChild<QLabel *>(QStringLiteral("origin"))->text() + QLatin1Char('\n')
-                    + box->findChild<QTextEdit *>(QStringLiteral("message"))->toPlainText();
-                iconKey = box->windowIcon().cacheKey();
-                box->accept();
-            }
+        AnswerDialogs<PageMessageBox> answer([&](PageMessageBox *box) {
+            caption = box->windowTitle();
+            text = box->findChild<QLabel *>(QStringLiteral("origin"))->text() + QLatin1Char('\n')
+                + box->findChild<QTextEdit *>(QStringLiteral("message"))->toPlainText();
+            iconKey = box->windowIcon().cacheKey();
+            box->accept();
         });
-        poll->start(50);
         view->page()->runJavaScript(QStringLiteral("alert('hello'); document.title = 'after';"));
         QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QStringLiteral("after"), 20000);
-        delete poll;
+        QCOMPARE(answer.Answered(), 1);
         QCOMPARE(caption, QStringLiteral("来自网页的消息"));
         QVERIFY2(text.contains(QStringLiteral("www.zorvani.com")) && text.contains(QStringLiteral("hello")),
                  qPrintable(text));
@@ -364,11 +346,11 @@ private slots:
     void wheelGivesTheFocusToThePageUnderThePointer()
     {
         m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
         m_form->activateWindow();
-        auto *view = child<BrowserView>(m_form.get(), "wb1");
+        auto *view = child<BrowserView>(m_form, "wb1");
         QWidget *page = view->focusProxy() ? view->focusProxy() : view;
-        auto *other = new QLineEdit(m_form.get());  // something else holds the focus first
+        auto *other = new QLineEdit(m_form);  // something else holds the focus first
         other->setGeometry(600, 10, 100, 20);
         other->show();
         other->setFocus();
@@ -385,28 +367,21 @@ private slots:
     void downloadAsksWhereToSaveAndShowsItsProgressUntilDone()
     {
         m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        Downloads downloads(m_browsing->profile());
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString target = folder.filePath(QStringLiteral("saved-report.txt"));
         QString suggested;
         QString chosen;
         QPointer<DownloadProgress> progress;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-                suggested = dialog->selectedFiles().value(0);
-                connect(dialog, &QFileDialog::fileSelected, this, [&](const QString &file) { chosen = file; });
-                dialog->selectFile(target);
-                static_cast<QDialog *>(dialog)->accept();
-            }
-            for (QWidget *window : QApplication::topLevelWidgets())
-                if (auto *shown = qobject_cast<DownloadProgress *>(window))
-                    progress = shown;
+        AnswerDialogs<QFileDialog> answerSave([&](QFileDialog *dialog) {
+            suggested = dialog->selectedFiles().value(0);
+            connect(dialog, &QFileDialog::fileSelected, this, [&](const QString &file) { chosen = file; });
+            dialog->selectFile(target);
+            static_cast<QDialog *>(dialog)->accept();
         });
-        poll.start(50);
-        auto *view = child<BrowserView>(m_form.get(), "wb1");
+        AnswerDialogs<DownloadProgress> seeProgress([&](DownloadProgress *shown) { progress = shown; });
+        auto *view = child<BrowserView>(m_form, "wb1");
         view->page()->download(QUrl(QStringLiteral("data:text/plain,quarterly%20figures")), QStringLiteral("report.txt"));
         // The dialog fills in its new folder in the background and now and then keeps the
         // suggested name over the one given to it: what counts is that the file goes exactly

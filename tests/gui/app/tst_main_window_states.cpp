@@ -2,16 +2,15 @@
 // and the end of the session, the close rule with no icon in the notification area, the
 // icon's left press, and the login dialog going and coming back with the main window.
 
-#include "tests/gui/app/GuiTestEnvironment.h"
-
-#include "platform/Application.h"
-#include "app/browser/BrowserProfile.h"
-#include "tray/DDTray.h"
-#include "platform/SessionEnd.h"
-#include "tests/unit/tray/TrayFakes.h"
+#include "app/Quillmoor.h"
 #include "app/unt_login.h"
-#include "platform/qt/QtApplicationWindow.h"
 #include "app/unt_main.h"
+#include "platform/Application.h"
+#include "platform/qt/QtApplicationWindow.h"
+#include "tests/support/DialogAnswer.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/GuiTestEnvironment.h"
+#include "tray/DDTray.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,69 +19,45 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 class MainWindowStatesTest : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<BrowserProfile> m_browsing;
-    std::unique_ptr<Application> m_application;
-    MessageWindows m_messageWindows;
-    FakeNotifyArea m_notifyArea;  // accepts the icon unless told otherwise
-    std::unique_ptr<FakeTrayPlatform> m_tray;
-    FakeSessionEvents m_sessionEvents;
-    std::unique_ptr<SessionEnd> m_session;
-    std::unique_ptr<TForm1> m_form;
+    FakeDesktop m_desktop;  // its notification area accepts the icon unless told otherwise
+    std::unique_ptr<Quillmoor> m_program;
+    TForm1 *m_form = nullptr;
+    Application *m_application = nullptr;
 
     void showForm()
     {
         m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
     }
+
+    MessageWindows &messageWindows() { return m_program->Messages(); }
 
     // Runs check while the login dialog is open (from inside its modal showing); closes the
     // dialog afterwards whatever happened. Returns whether check ran to its end.
     bool withLoginDialog(const std::function<void(QPointer<TForm2> &)> &check)
     {
-        bool finished = false;
-        QPointer<TForm2> dialog;
-        QTimer::singleShot(0, this, [&] {
-            for (QWidget *window : QApplication::topLevelWidgets())
-                if (auto *found = qobject_cast<TForm2 *>(window))
-                    dialog = found;
-            const auto closeDialog = qScopeGuard([&] {
-                if (dialog)
-                    dialog->close();
-            });
-            if (!dialog || !QTest::qWaitForWindowExposed(dialog.data()))
-                return;
-            check(dialog);
-            finished = !QTest::currentTestFailed();
-        });
-        m_form->btn3Click();
-        return finished && !dialog;  // the dialog is destroyed when its showing ends
+        const CheckedDialog login = CheckWhileShown<TForm2>([this] { m_form->btn3Click(); }, check);
+        return login.checked && login.destroyed;  // the dialog is destroyed when its showing ends
     }
 
 private slots:
-    void initTestCase() { m_browsing = std::make_unique<BrowserProfile>(); }
-    void cleanupTestCase() { m_browsing.reset(); }
-
     void init()
     {
-        m_notifyArea.failAdds = false;
-        m_application = std::make_unique<Application>();
-        m_application->SetIcon(QIcon(QPixmap(32, 32)));
-        m_tray = std::make_unique<FakeTrayPlatform>(*m_application, m_messageWindows, m_notifyArea);
-        m_session = std::make_unique<SessionEnd>(m_sessionEvents, m_messageWindows);
-        m_form = std::make_unique<TForm1>(*m_application, *m_browsing, *m_tray, *m_session,
-                                          &QtApplicationWindow::Make);
+        m_program = std::make_unique<Quillmoor>(m_desktop.Services(&QtApplicationWindow::Make));
+        m_form = &m_program->MainWindow();
+        m_application = &m_program->App();
     }
 
     void cleanup()
     {
-        m_form.reset();
-        m_session.reset();
-        m_tray.reset();
-        m_application.reset();
+        m_form = nullptr;
+        m_application = nullptr;
+        m_program.reset();
     }
 
     // The close rule stands aside only once the program is really ending.
@@ -101,7 +76,7 @@ private slots:
         QFETCH(QStringList, script);
         QFETCH(bool, closes);
         showForm();
-        m_sessionEvents.play(script);
+        m_desktop.sessionEvents->play(script);
         QCOMPARE(m_form->close(), closes);
         if (!closes) {
             QVERIFY(m_application->IsHidden());
@@ -123,11 +98,11 @@ private slots:
         TDDTrayIcon *icon = m_form->TrayIcon();
         QVERIFY(icon->InNotificationArea());
         if (how == "refused") {
-            m_notifyArea.failAdds = true;
+            m_desktop.notifyArea->failAdds = true;
             icon->SetEnabled(false);
             icon->SetEnabled(true);
         } else {
-            m_notifyArea.shown.clear();
+            m_desktop.notifyArea->shown.clear();
         }
         QVERIFY(!icon->InNotificationArea());
 
@@ -149,8 +124,8 @@ private slots:
         QVERIFY(!m_form->close());
         QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), 5000);
         QVERIFY(m_application->IsHidden());
-        m_messageWindows.Send(m_form->TrayIcon()->WindowHandle(), WM_TRAYNOTIFY, 0, WM_LBUTTONDOWN);
-        m_messageWindows.Send(m_form->TrayIcon()->WindowHandle(), WM_TRAYNOTIFY, 0, WM_LBUTTONUP);
+        messageWindows().Send(m_form->TrayIcon()->WindowHandle(), WM_TRAYNOTIFY, 0, WM_LBUTTONDOWN);
+        messageWindows().Send(m_form->TrayIcon()->WindowHandle(), WM_TRAYNOTIFY, 0, WM_LBUTTONUP);
         QVERIFY(!m_application->IsMinimized());
         QVERIFY(!m_application->IsHidden());
         QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible() && !m_form->isMinimized(), 5000);
@@ -175,7 +150,7 @@ private slots:
         QFETCH(bool, hidden);
         showForm();
         if (road.endsWith("no icon"))
-            m_notifyArea.shown.clear();
+            m_desktop.notifyArea->shown.clear();
         const bool finished = withLoginDialog([&](QPointer<TForm2> &dialog) {
             // Something typed into the dialog, to be found again.
             auto *typed = new QLineEdit(dialog.data());
@@ -195,7 +170,7 @@ private slots:
             QVERIFY(dialog);
             QCOMPARE(m_form->isVisible(), !hidden);
 
-            m_messageWindows.Send(m_form->TrayIcon()->WindowHandle(), WM_TRAYNOTIFY, 0, WM_LBUTTONDOWN);
+            messageWindows().Send(m_form->TrayIcon()->WindowHandle(), WM_TRAYNOTIFY, 0, WM_LBUTTONDOWN);
             QTRY_VERIFY2_WITH_TIMEOUT(dialog && dialog->isVisible() && m_form->isVisible(),
                                       qPrintable(QStringLiteral("dialog %1 shown %2, form shown %3")
                                                      .arg(dialog ? "alive" : "gone")

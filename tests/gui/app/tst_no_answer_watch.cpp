@@ -1,6 +1,6 @@
 // The view against servers that take a request and answer late or never, with the real engine.
 
-#include "tests/gui/app/GuiTestEnvironment.h"
+#include "tests/support/GuiTestEnvironment.h"
 
 #include "app/browser/NoAnswerWatch.h"
 

@@ -2,12 +2,13 @@
 // set by the test's desktop), so the save dialog, the edit menu of a page box's answer field
 // and the engine's error pages are Chinese, while another desktop's language gives that language.
 
+#include "app/QtTranslations.h"
 #include "app/browser/BrowserProfile.h"
 #include "app/browser/Downloads.h"
-#include "tests/gui/app/GuiTestEnvironment.h"
 #include "app/browser/PageDialogs.h"
 #include "app/browser/PageMessageBox.h"
-#include "app/QtTranslations.h"
+#include "tests/support/DialogAnswer.h"
+#include "tests/support/GuiTestEnvironment.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QTranslator>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -43,21 +43,6 @@ QStringList buttonTexts(QWidget *dialog, QDialogButtonBox::ButtonRole role)
             if (box->buttonRole(button) == role)
                 texts << visibleText(button->text());
     return texts;
-}
-
-// Answers the next modal dialog of type T with `answer` once it is up.
-template <typename T>
-void answerNextModal(QObject *context, std::function<void(T *)> answer)
-{
-    auto *poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, answer] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            poll->stop();
-            answer(dialog);
-        }
-    });
-    poll->start(50);
 }
 
 void removeInstalledTranslators()
@@ -96,7 +81,7 @@ private slots:
         QStringList accept, reject;
         QString fileNameLabel;
         bool answered = false;
-        answerNextModal<QFileDialog>(this, [&](QFileDialog *dialog) {
+        AnswerDialogs<QFileDialog> answer([&](QFileDialog *dialog) {
             accept = buttonTexts(dialog, QDialogButtonBox::AcceptRole);
             reject = buttonTexts(dialog, QDialogButtonBox::RejectRole);
             if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("fileNameLabel")))
@@ -115,7 +100,7 @@ private slots:
     {
         // The box's buttons are the program's own words; the edit menu of its answer field is Qt's.
         QStringList menu;
-        answerNextModal<PageMessageBox>(this, [&](PageMessageBox *box) {
+        AnswerDialogs<PageMessageBox> answer([&](PageMessageBox *box) {
             if (auto *field = box->findChild<QLineEdit *>(QStringLiteral("answer"))) {
                 std::unique_ptr<QMenu> standard(field->createStandardContextMenu());
                 for (QAction *action : standard->actions())

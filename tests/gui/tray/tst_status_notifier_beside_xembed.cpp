@@ -3,15 +3,15 @@
 // there; Qt's own tray class never turns into a second, D-Bus icon.
 
 #include "platform/Application.h"
-#include "tray/DDTray.h"
-#include "platform/qt/DesktopNotifyArea.h"
-#include "tests/gui/tray/FakeStatusNotifierWatcher.h"
 #include "platform/MessageWindows.h"
-#include "tests/gui/tray/PrivateSessionBus.h"
+#include "platform/qt/DesktopNotifyArea.h"
 #include "platform/qt/QtNotifyArea.h"
 #include "platform/qt/QtTrayPlatform.h"
 #include "platform/qt/SniNotifyArea.h"
 #include "platform/qt/StatusNotifierItem.h"
+#include "tests/support/FakeStatusNotifierWatcher.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tray/DDTray.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -97,16 +97,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    PrivateSessionBus bus;
-    if (!bus.isRunning()) {
-        std::fprintf(stderr, "dbus-daemon does not start\n");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    BesideXEmbedTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUILLMOOR_SESSION_BUS_TEST_MAIN(BesideXEmbedTest)
 
 #include "tst_status_notifier_beside_xembed.moc"

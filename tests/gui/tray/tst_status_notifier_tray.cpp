@@ -3,22 +3,21 @@
 // reads the item and calls it.
 
 #include "platform/Application.h"
-#include "platform/qt/DBusMenuTypes.h"
-#include "tray/DDTray.h"
-#include "platform/qt/DesktopNotifyArea.h"
-#include "tests/gui/tray/FakeStatusNotifierWatcher.h"
 #include "platform/MessageWindows.h"
 #include "platform/PopupMenu.h"
-#include "tests/gui/tray/PrivateSessionBus.h"
+#include "platform/qt/DBusMenuTypes.h"
+#include "platform/qt/DesktopNotifyArea.h"
 #include "platform/qt/QtNotifyArea.h"
 #include "platform/qt/QtTrayPlatform.h"
 #include "platform/qt/SniNotifyArea.h"
 #include "platform/qt/SniTypes.h"
 #include "platform/qt/StatusNotifierItem.h"
-#include "tests/unit/tray/TrayEventLog.h"
+#include "tests/support/FakeStatusNotifierWatcher.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/TrayEventLog.h"
+#include "tray/DDTray.h"
 
 #include <QApplication>
-#include <QDBusConnectionInterface>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -368,16 +367,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    PrivateSessionBus bus;
-    if (!bus.isRunning()) {
-        std::fprintf(stderr, "dbus-daemon does not start\n");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    StatusNotifierTrayTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUILLMOOR_SESSION_BUS_TEST_MAIN(StatusNotifierTrayTest)
 
 #include "tst_status_notifier_tray.moc"

@@ -2,14 +2,14 @@
 // and coming back.
 
 #include "platform/Application.h"
-#include "tray/DDTray.h"
-#include "tests/unit/tray/TrayEventLog.h"
 #include "platform/MessageWindows.h"
 #include "platform/NotifyArea.h"
 #include "platform/NotifyIconData.h"
 #include "platform/PopupMenu.h"
 #include "platform/qt/QtNotifyArea.h"
 #include "platform/qt/QtTrayPlatform.h"
+#include "tests/support/TrayEventLog.h"
+#include "tray/DDTray.h"
 
 #include <QGuiApplication>
 #include <QPainter>

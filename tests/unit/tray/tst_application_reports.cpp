@@ -1,7 +1,7 @@
 // The application object and the window manager's reports about the main form: a late
 // iconic report after a restore, and a real minimise once the form is back on the screen.
 
-#include "tests/unit/tray/TrayFakes.h"
+#include "tests/support/TrayFakes.h"
 
 #include <QtTest>
 

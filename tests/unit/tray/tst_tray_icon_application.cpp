@@ -1,10 +1,10 @@
 // The tray icon and the application: minimise and restore, animation, session end, the tray
 // host coming back, and two icons in one program.
 
-#include "tray/DDTray.h"
 #include "platform/ImageList.h"
 #include "platform/Timer.h"
-#include "tests/unit/tray/TrayFakes.h"
+#include "tests/support/TrayFakes.h"
+#include "tray/DDTray.h"
 
 #include <QtTest>
 

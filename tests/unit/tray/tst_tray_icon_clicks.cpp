@@ -1,8 +1,8 @@
 // Mouse actions on the icon: which click restores, which opens the menu, which events follow.
 
+#include "tests/support/TrayEventLog.h"
+#include "tests/support/TrayFakes.h"
 #include "tray/DDTray.h"
-#include "tests/unit/tray/TrayEventLog.h"
-#include "tests/unit/tray/TrayFakes.h"
 
 #include <QPointer>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // What a tray icon asks of the notification area, and the record it sends each time.
 
-#include "tray/DDTray.h"
 #include "platform/ImageList.h"
-#include "tests/unit/tray/TrayFakes.h"
+#include "tests/support/TrayFakes.h"
+#include "tray/DDTray.h"
 
 #include <QtTest>
 

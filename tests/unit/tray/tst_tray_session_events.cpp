@@ -1,9 +1,9 @@
 // The one owner of the desktop session's end, against a scripted session manager, with real
 // tray icons as the message windows it tells.
 
-#include "tray/DDTray.h"
 #include "platform/SessionEnd.h"
-#include "tests/unit/tray/TrayFakes.h"
+#include "tests/support/TrayFakes.h"
+#include "tray/DDTray.h"
 
 #include <QtTest>
 

@@ -4,10 +4,12 @@
 // directories, so nothing is ever started on demand), made the process's session bus, and
 // ended with the test. Make it before the application object, which may look at the bus.
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <csignal>
 #include <cstdio>
@@ -69,3 +71,17 @@ private:
     pid_t m_pid = -1;
     QByteArray m_address;
 };
+
+// A GUI test's main() on a session bus of its own, made before the application object.
+#define QUILLMOOR_SESSION_BUS_TEST_MAIN(TestClass)                                                                     \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        PrivateSessionBus bus;                                                                                         \
+        if (!bus.isRunning()) {                                                                                        \
+            std::fprintf(stderr, "dbus-daemon does not start\n");                                                      \
+            return 1;                                                                                                  \
+        }                                                                                                              \
+        QApplication app(argc, argv);                                                                                  \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }

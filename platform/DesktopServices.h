@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/ApplicationWindow.h"
+
+#include <functional>
+#include <memory>
+
+class Application;
+class MessageWindows;
+class NotifyArea;
+class SessionEvents;
+class TrayPlatform;
+
+// What the program needs from the desktop, as makers of the pieces: the notification area,
+// the tray platform on top of it, the session's events and the application window. The
+// program's owner calls each maker once, in the order the pieces depend on each other, and
+// keeps what it is given; the Qt set is QtDesktopServices, tests hand in fakes.
+struct DesktopServices {
+    // The notification area, calling back through the program's message windows.
+    std::function<std::unique_ptr<NotifyArea>(MessageWindows &messageWindows)> makeNotifyArea;
+    // The tray icons' platform over the three services, which outlive it.
+    std::function<std::unique_ptr<TrayPlatform>(Application &application, MessageWindows &messageWindows,
+                                                NotifyArea &notifyArea)>
+        makeTrayPlatform;
+    // What the session manager tells the program.
+    std::function<std::unique_ptr<SessionEvents>()> makeSessionEvents;
+    // Given to the main window, which makes its application window with it.
+    ApplicationWindowFactory makeApplicationWindow;
+};
