@@ -276,7 +276,11 @@ private slots:
     {
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
-        const QUrl before = child<BrowserView>(m_form, "wb1")->page()->requestedUrl();
+        // The home page's load may still be on its way (the engine forgets the requested
+        // address when it commits): what counts is that nothing else is shown in the view.
+        const QUrl home(QStringLiteral("http://www.zorvani.com/?PG=HOME"));
+        QWebEnginePage *page = child<BrowserView>(m_form, "wb1")->page();
+        QSignalSpy shown(page, &QWebEnginePage::urlChanged);
         const CheckedDialog login = CheckWhileShown<TForm2>([this] { m_form->btn3Click(); }, [&](QPointer<TForm2> &seen) {
             QCOMPARE(seen->windowTitle(), QStringLiteral("用户登陆"));
             QCOMPARE(seen->size(), QSize(610, 401));
@@ -293,7 +297,15 @@ private slots:
         });
         QVERIFY(login.checked);
         QVERIFY(login.destroyed);  // when the modal showing ended
-        QCOMPARE(child<BrowserView>(m_form, "wb1")->page()->requestedUrl(), before);
+        for (const QList<QVariant> &change : std::as_const(shown))
+            QCOMPARE(change.at(0).toUrl(), home);
+        QTRY_COMPARE_WITH_TIMEOUT(page->url(), home, 10000);
+        // The engine may clear the address for a moment while the home page's first load
+        // settles; any other address is a navigation the dialog let through.
+        for (const QList<QVariant> &change : std::as_const(shown)) {
+            const QUrl address = change.at(0).toUrl();
+            QVERIFY2(address.isEmpty() || address == home, qPrintable(address.toString()));
+        }
     }
 
     void dialogsInFrontOfTheMainWindowAreAdjusted_data() { AddDialogAdjustmentRows(); }
