@@ -1,10 +1,10 @@
 #include "app/unt_login.h"
 #include "ui_unt_login.h"
 
+#include "app/WindowFont.h"
 #include "app/browser/BrowserHostFilter.h"
 #include "app/browser/BrowserProfile.h"
 #include "app/portal/PortalAddresses.h"
-#include "app/WindowFont.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,21 +1,20 @@
 #include "app/unt_main.h"
 #include "ui_unt_main.h"
 
+#include "app/WindowFont.h"
+#include "app/browser/BrowserProfile.h"
+#include "app/portal/PortalAddresses.h"
+#include "app/resources/VisualResources.h"
+#include "app/unt_login.h"
 #include "platform/Application.h"
 #include "platform/ApplicationWindow.h"
-#include "app/browser/BrowserProfile.h"
-#include "tray/DDTray.h"
-#include "platform/qt/DefaultBrowser.h"
 #include "platform/ImageList.h"
 #include "platform/MessageWindows.h"
-#include "platform/TrayPlatform.h"
 #include "platform/PopupMenu.h"
-#include "app/portal/PortalAddresses.h"
 #include "platform/SessionEnd.h"
 #include "platform/TrayPlatform.h"
-#include "app/resources/VisualResources.h"
-#include "app/WindowFont.h"
-#include "app/unt_login.h"
+#include "platform/qt/DefaultBrowser.h"
+#include "tray/DDTray.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

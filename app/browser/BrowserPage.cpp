@@ -1,9 +1,9 @@
 #include "app/browser/BrowserPage.h"
 
-#include "platform/qt/DefaultBrowser.h"
 #include "app/browser/ErrorPage.h"
 #include "app/browser/NavigationRule.h"
 #include "app/browser/PageDialogs.h"
+#include "platform/qt/DefaultBrowser.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>

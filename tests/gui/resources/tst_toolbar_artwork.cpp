@@ -1,17 +1,17 @@
 // The pictures as they reach the screen: the real main window is shown and the screen grabbed,
 // so what is checked is what a user sees on the toolbar.
 
-#include "platform/Application.h"
 #include "app/browser/BrowserProfile.h"
+#include "app/resources/VisualResources.h"
+#include "app/unt_main.h"
+#include "platform/Application.h"
 #include "platform/ImageList.h"
 #include "platform/MessageWindows.h"
+#include "platform/SessionEnd.h"
+#include "platform/qt/QtApplicationWindow.h"
 #include "platform/qt/QtNotifyArea.h"
 #include "platform/qt/QtSessionEvents.h"
 #include "platform/qt/QtTrayPlatform.h"
-#include "platform/SessionEnd.h"
-#include "app/resources/VisualResources.h"
-#include "platform/qt/QtApplicationWindow.h"
-#include "app/unt_main.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,5 +1,5 @@
-#include "app/portal/PortalAddresses.h"
 #include "PortalHosts.h"
+#include "app/portal/PortalAddresses.h"
 
 #include <QtTest>
 

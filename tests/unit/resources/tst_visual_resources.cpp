@@ -1,8 +1,8 @@
 // The built-in pictures as the program loads them: sizes, transparency and the features
 // that make each one what it is.
 
-#include "platform/ImageList.h"
 #include "app/resources/VisualResources.h"
+#include "platform/ImageList.h"
 
 #include <QGuiApplication>
 #include <QSet>
