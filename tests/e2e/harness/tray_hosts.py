@@ -117,15 +117,6 @@ class TrayHost:
         # waits for motion that never comes.
         self.desktop.run(["xdotool", "mousemove", "0", "0"])
         self.press(icon, button=3)
-        shown = util.poll(lambda: self.menus(icon), timeout / 2)
-        if shown:
-            return shown
-        # On tint2 a right press that comes right after the window was hidden now and then
-        # shows no menu (seen about once in twenty state-table rows; cause not found yet). A
-        # user presses again; so does the test, once, and says so.
-        print("open_menu: no menu after %.0f s on %s; pressing again" % (timeout / 2, self.kind), flush=True)
-        self.desktop.run(["xdotool", "mousemove", "0", "0"])
-        self.press(icon, button=3)
         return util.wait_until(lambda: self.menus(icon), timeout, "the tray menu (%s)" % self.kind)
 
     def close_menu(self, icon, timeout=10):

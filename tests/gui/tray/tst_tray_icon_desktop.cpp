@@ -16,10 +16,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <csignal>
 #include <memory>
@@ -279,6 +282,54 @@ private slots:
         QVERIFY(!area->HasIcon(owner, 77));
         QVERIFY(!area->ShellNotifyIcon(NIM_DELETE, record));
         messageWindows.Deallocate(owner);
+    }
+
+    // Hidden to the tray, the form is still Qt's focused window until the window system's late
+    // notice that it lost the focus; a right press in that moment opens the menu, and the notice
+    // must not take the menu away with it (it is the form that lost the focus, not the program).
+    void rightPressRightAfterTheFormHidKeepsTheMenuOpen()
+    {
+        TPopupMenu menu;
+        menu.addAction("退出程序");
+        tray->SetPopupMenu(&menu);
+        tray->SetPopupMenuOn(ticRightClick);
+        const auto restore = qScopeGuard([this] {
+            tray->SetPopupMenu(nullptr);
+            tray->SetPopupMenuOn(ticRightClickUp);
+        });
+
+        // A left press first, so that the right press below does not make a double click with
+        // an earlier test's.
+        click({"click", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("LButtonUp"), Timeout);
+        log.clear();
+
+        form->show();
+        form->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == form->windowHandle(), Timeout);
+        QWindow *formWindow = form->windowHandle();
+
+        // The notice, made to arrive while the menu opens (on the desktop it comes on a timer
+        // that now and then runs out just then).
+        connect(&menu, &QMenu::aboutToShow, this, [] {
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                nullptr, Qt::ActiveWindowFocusReason);
+        });
+        // Open after the notice has been taken in: then the menu holds the focus.
+        bool openAfterTheNotice = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, &menu, [&] {
+            if (menu.isVisible() && QGuiApplication::focusWindow() != formWindow) {
+                openAfterTheNotice = true;
+                menu.close();
+            }
+        });
+        closer.start(50);
+
+        form->hide();
+        click({"click", "3"});
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("RButtonDown"), Timeout);
+        QVERIFY2(openAfterTheNotice, "the menu closed by itself as it opened");
     }
 
     // The last: it ends the tray host and starts one of its own.
