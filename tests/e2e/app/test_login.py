@@ -6,7 +6,6 @@ import sqlite3
 import sys
 import tempfile
 import shutil
-import time
 import unittest
 from pathlib import Path
 
@@ -50,7 +49,7 @@ class LoginTest(unittest.TestCase):
                 close_and_wait_gone(program, dialog.id)
                 self.assertTrue(program.alive())
                 # The main view is neither reloaded nor navigated when the dialog closes.
-                time.sleep(1)
+                program.probe_page()
                 self.assertFalse(portal.find(lambda r: r["url"].endswith("/?PG=HOME"), since=home_shown_at))
 
                 since = portal.now()
@@ -88,12 +87,12 @@ class LoginTest(unittest.TestCase):
                 portal.wait_loaded("home", timeout=60)
                 first = open_login_dialog(program, window)
                 desktop.key("Escape")
-                time.sleep(1)
+                program.settled()
                 self.assertTrue(desktop.is_viewable(first.id), "Escape closed the login dialog")
                 # The main window takes no input meanwhile: its buttons do nothing.
                 since = portal.now()
                 press_button(desktop, window, "求购信息")
-                time.sleep(1)
+                program.probe_page(window_id=first.id)
                 self.assertFalse(portal.find("/qg/", since=since))
                 close_and_wait_gone(program, first.id)
 

@@ -102,6 +102,22 @@ def ping(display, window, timeout=10, alive=lambda: True):
             select.select([lib.XConnectionNumber(x.dpy)], [], [], min(left, util.POLL_INTERVAL))
 
 
+def ping_processes(display, pids, timeout=10):
+    """Pings a window of each of the processes that has one that takes pings (a panel and
+    its plugins, say): each has then dealt with every X event it had before, a tray icon's
+    dock request among them."""
+    with XConnection(display) as x:
+        taking = {}
+        for window in x.subtree(x.root):
+            pid = x.pid(window)
+            if pid in pids and pid not in taking and "_NET_WM_PING" in x.atom_list(window, "WM_PROTOCOLS"):
+                taking[pid] = window
+    if not taking:
+        raise RuntimeError("none of processes %s has a window that takes pings" % sorted(pids))
+    for window in taking.values():
+        ping(display, window, timeout)
+
+
 def wm_round_trip(display, timeout=10):
     """Asks the window manager for the frame of a window of our own (_NET_REQUEST_FRAME_EXTENTS)
     and waits until it answers: it has then dealt with every request it had before."""
