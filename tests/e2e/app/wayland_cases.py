@@ -77,7 +77,12 @@ class WaylandLifeCases:
             self.assertTrue(0 <= before[0] - x <= WESTON_SHADOW and 0 <= before[1] - y <= WESTON_SHADOW,
                             "at %s, was at %s" % ((x, y), before[:2]))
             self.program.wait_page_shown("home")
-            self.program.probe_page()
+            # Without a seat nothing can be pressed in the page: the program's own answer is
+            # the probe there, so a reload it started would have been asked for by then.
+            if self.seat:
+                self.program.probe_page()
+            else:
+                self.program.settled()
             self.assertEqual([r["url"] for r in self.portal.find(lambda r: not r["path"].startswith("/__"), since)], [])
         finally:
             util.stop_session(other, grace=2.0)

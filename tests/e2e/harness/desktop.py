@@ -159,19 +159,22 @@ class ScriptedDesktop:
     def start(self):
         util.register(self)
         try:
-            self.workdir = util.make_workdir("quillmoor-desktop-")
-            self.tint2rc = os.path.join(self.workdir, "tint2rc")
-            with open(self.tint2rc, "w") as f:
-                f.write(TINT2RC)
-            self._start_xvfb()
-            self._start_bus()
-            self._start_wm()
+            self._start_servers()
             if self.tray_kind:
                 self.start_tray()
         except BaseException:
             self.stop()
             raise
         return self
+
+    def _start_servers(self):
+        self.workdir = util.make_workdir("quillmoor-desktop-")
+        self.tint2rc = os.path.join(self.workdir, "tint2rc")
+        with open(self.tint2rc, "w") as f:
+            f.write(TINT2RC)
+        self._start_xvfb()
+        self._start_bus()
+        self._start_wm()
 
     def stop(self):
         """Stops the tray host, the window manager and the X server, and everything they

@@ -74,24 +74,16 @@ class WaylandDesktop(ScriptedDesktop):
 
     # -- life cycle ---------------------------------------------------------------------
 
-    def start(self):
-        util.register(self)
-        try:
-            self.workdir = util.make_workdir("quillmoor-wayland-")
-            self.runtime_dir = os.path.join(self.workdir, "runtime")
-            os.mkdir(self.runtime_dir)
-            os.chmod(self.runtime_dir, 0o700)  # the umask may have taken bits away
-            self._start_bus()
-            if self.seat:
-                self._start_xvfb()
-                self.outer_display, self.display = self.display, None
-            self._start_weston()
-            if self.tray_kind:
-                self.start_tray()
-        except BaseException:
-            self.stop()
-            raise
-        return self
+    def _start_servers(self):
+        self.workdir = util.make_workdir("quillmoor-wayland-")
+        self.runtime_dir = os.path.join(self.workdir, "runtime")
+        os.mkdir(self.runtime_dir)
+        os.chmod(self.runtime_dir, 0o700)  # the umask may have taken bits away
+        self._start_bus()
+        if self.seat:
+            self._start_xvfb()
+            self.outer_display, self.display = self.display, None
+        self._start_weston()
 
     def stop(self):
         """Stops the tray host, weston with Xwayland and every client weston started, and
