@@ -279,7 +279,12 @@ class Quillmoor:
         # layout read after it is the one on the screen.
         ox, oy, _ = self.view_origin(window_id, timeout)
         box = self.portal.layout(page, element_id, timeout)
-        self.desktop.click(ox + box["x"] + box["w"] // 2, oy + box["y"] + box["h"] // 2, button)
+        x, y = ox + box["x"] + box["w"] // 2, oy + box["y"] + box["h"] // 2
+        wx, wy, width, height = self.desktop.window_geometry(window_id or self.main_window_id)
+        # A press outside the window lands on whatever is under it, and shows nothing.
+        if not (wx <= x < wx + width and wy <= y < wy + height):
+            raise AssertionError("%s of page %r is out of the window's view (at %d,%d)" % (element_id, page, x, y))
+        self.desktop.click(x, y, button)
 
 
 def _read(path):

@@ -228,7 +228,9 @@ class HostilePagesTest(unittest.TestCase):
         # ask nothing.
         util.wait_until(lambda: len(self.portal.find("/test/attachment?", since)) >= 15, 30,
                         "the 15 attachments requested")
-        self.program.probe_page()
+        # No press in the page: a user's gesture would let the engine go on with the
+        # downloads it holds back.
+        self.program.settled()
         self.assertEqual(R.shown_windows(self.program, SAVE_TITLE), [])
         self.assert_nothing_escaped()
         self.assert_next_command_works()
