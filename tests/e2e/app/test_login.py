@@ -48,13 +48,15 @@ class LoginTest(unittest.TestCase):
 
                 close_and_wait_gone(program, dialog.id)
                 self.assertTrue(program.alive())
-                # The main view is neither reloaded nor navigated when the dialog closes.
-                program.probe_page()
-                self.assertFalse(portal.find(lambda r: r["url"].endswith("/?PG=HOME"), since=home_shown_at))
+                # A press before the main window has the focus back may go unanswered (weston).
+                util.wait_until(lambda: desktop.active_window() == window.id, 10, "the main window to be active again")
 
                 since = portal.now()
                 press_button(desktop, window, "供应信息")
                 record = portal.wait_for("/gy/", timeout=20, since=since)
+                # The main view is neither reloaded nor navigated when the dialog closes: a
+                # load it started then would have been asked for before this command's.
+                self.assertFalse(portal.find(lambda r: r["url"].endswith("/?PG=HOME"), since=home_shown_at))
                 token = record["cookies"].get(SESSION_COOKIE)
                 self.assertTrue(token, record)
 
