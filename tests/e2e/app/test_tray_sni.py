@@ -113,8 +113,8 @@ class SniHostGoneTest(unittest.TestCase):
                 window = program.wait_main_window()
                 desktop.tray.host.wait_item(program.pid, timeout=20)
                 leave(desktop.tray.host)
-                # The program hears of it on the bus before it answers a later read there.
-                program.bus_settled()
+                # The program hears of it on the bus and withdraws its item.
+                program.wait_item_withdrawn()
                 desktop.close_window(window.id)
                 self.assertEqual(program.wait_exit(30), 0)
 

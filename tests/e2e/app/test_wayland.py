@@ -27,9 +27,9 @@ class HostGoneOnWayland(unittest.TestCase):
                 window = program.wait_main_window()
                 desktop.tray.wait_icon(program.pid, timeout=20)
                 desktop.stop_tray()
-                # The watcher's name has left the bus; the program hears of it before it
-                # answers a later read there.
-                program.bus_settled()
+                # The watcher's name has left the bus; the program hears of it and withdraws
+                # its item.
+                program.wait_item_withdrawn()
                 desktop.close_window(window.id)
                 self.assertEqual(program.wait_exit(20), 0)
 

@@ -191,19 +191,32 @@ class Quillmoor:
 
     def bus_settled(self, timeout=10):
         """With a notification-area item on the desktop's bus: reads one of its properties,
-        which the program answers after every D-Bus message it received before (a tray
-        host that left, a call of the item's)."""
-        if self._item_names is None:
-            self._item_names = []
-            for name in probe.bus_names_of(self.desktop.env(), self.pid):
-                try:
-                    probe.dbus_get(self.desktop.env(), name, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Id",
-                                   timeout)
-                except RuntimeError:
-                    continue
-                self._item_names.append(name)
+        which the program answers after every D-Bus message it received before (a call of
+        the item's, say)."""
+        if not self._item_names:
+            self._item_names = self._answering_items(timeout)
         for name in self._item_names:
-            probe.dbus_get(self.desktop.env(), name, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Id", timeout)
+            self._read_item(name, timeout)
+
+    def wait_item_withdrawn(self, timeout=10):
+        """Waits until the program's notification-area item no longer answers on the bus:
+        what a program that heard its tray host leave does."""
+        util.wait_until(lambda: not self._answering_items(timeout), timeout, "the program to withdraw its tray item")
+        self._item_names = None
+
+    def _answering_items(self, timeout):
+        names = []
+        for name in probe.bus_names_of(self.desktop.env(), self.pid):
+            try:
+                self._read_item(name, timeout)
+            except RuntimeError:
+                continue
+            names.append(name)
+        return names
+
+    def _read_item(self, name, timeout):
+        return probe.dbus_get(self.desktop.env(), name, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Id",
+                              timeout)
 
     def probe_page(self, window_id=None, timeout=20):
         """A press in the page of the window (the main window by default), where the test

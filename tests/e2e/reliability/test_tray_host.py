@@ -56,9 +56,12 @@ class TrayHostCases:
             window = program.wait_main_window()
             R.tray_icon_with_tip(desktop, program.pid)
             desktop.stop_tray()
-            # The program hears of it through a signal (the bus's, or the X tray's end) before
-            # it answers a later probe.
-            program.settled()
+            # The program hears of it through a signal: the X tray's end, before it answers a
+            # later ping; the watcher's leaving the bus, and it withdraws its item.
+            if self.tray == "tint2":
+                program.settled()
+            else:
+                program.wait_item_withdrawn()
             desktop.close_window(window.id)
             R.wait_ended_cleanly(self, program)
 
