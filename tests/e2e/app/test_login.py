@@ -6,7 +6,6 @@ import sqlite3
 import sys
 import tempfile
 import shutil
-import time
 import unittest
 from pathlib import Path
 
@@ -49,13 +48,15 @@ class LoginTest(unittest.TestCase):
 
                 close_and_wait_gone(program, dialog.id)
                 self.assertTrue(program.alive())
-                # The main view is neither reloaded nor navigated when the dialog closes.
-                time.sleep(1)
-                self.assertFalse(portal.find(lambda r: r["url"].endswith("/?PG=HOME"), since=home_shown_at))
+                # A press before the main window has the focus back may go unanswered (weston).
+                util.wait_until(lambda: desktop.active_window() == window.id, 10, "the main window to be active again")
 
                 since = portal.now()
                 press_button(desktop, window, "供应信息")
                 record = portal.wait_for("/gy/", timeout=20, since=since)
+                # The main view is neither reloaded nor navigated when the dialog closes: a
+                # load it started then would have been asked for before this command's.
+                self.assertFalse(portal.find(lambda r: r["url"].endswith("/?PG=HOME"), since=home_shown_at))
                 token = record["cookies"].get(SESSION_COOKIE)
                 self.assertTrue(token, record)
 
@@ -88,12 +89,12 @@ class LoginTest(unittest.TestCase):
                 portal.wait_loaded("home", timeout=60)
                 first = open_login_dialog(program, window)
                 desktop.key("Escape")
-                time.sleep(1)
+                program.settled()
                 self.assertTrue(desktop.is_viewable(first.id), "Escape closed the login dialog")
                 # The main window takes no input meanwhile: its buttons do nothing.
                 since = portal.now()
                 press_button(desktop, window, "求购信息")
-                time.sleep(1)
+                program.probe_page(window_id=first.id)
                 self.assertFalse(portal.find("/qg/", since=since))
                 close_and_wait_gone(program, first.id)
 

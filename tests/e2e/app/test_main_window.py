@@ -3,7 +3,6 @@
 rule and the end on a signal."""
 
 import sys
-import time
 import unittest
 from pathlib import Path
 
@@ -47,15 +46,16 @@ class MainWindowTest(ProgramTestCase):
         opened = util.poll(lambda: self.program.browser_opened(), 10)
         self.assertTrue(opened, "nothing reached the system browser")
         self.assertEqual(opened[-1]["args"], [self.main_url("/?PG=HOME")])
-        # Give a stray navigation time to show itself: the view must request nothing.
-        time.sleep(2)
+        # The view must request nothing: a navigation would have started before the page
+        # reports a press that came after the logo's.
+        self.program.probe_page()
         pages = [r["url"] for r in self.portal.find(lambda r: not r["path"].startswith("/__"), since)]
         self.assertEqual(pages, [])
 
     def test_4_close_button_keeps_the_process_running(self):
         self.desktop.close_window(self.window.id)
         util.wait_until(lambda: not self.desktop.is_viewable(self.window.id), 10, "the window to go")
-        time.sleep(1)
+        self.program.settled()
         self.assertTrue(self.program.alive())
         self.assertFalse(self.desktop.taskbar_has("Quillmoor"))
 

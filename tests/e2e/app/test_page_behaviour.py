@@ -3,7 +3,6 @@
 errors, new windows handed to the system's browser, and the page's boxes."""
 
 import sys
-import time
 import unittest
 from pathlib import Path
 
@@ -48,7 +47,7 @@ class PageBehaviourTest(ProgramTestCase):
         # Passed on: Ctrl+M, and left Alt with Ctrl+N. A plain key last, to know all arrived.
         def chord(*keys):
             press_keys_exactly(self.desktop, *keys)
-            time.sleep(0.1)
+            self.program.settled()
 
         chord("Control_L", "n")
         chord("Control_R", "n")
@@ -81,15 +80,19 @@ class PageBehaviourTest(ProgramTestCase):
                  "banner": (ox + 40, oy + 20)}
         for what, (x, y) in spots.items():
             with self.subTest(spot=what):
+                since = self.portal.now()
                 self.desktop.click(x, y, button=3)
-                time.sleep(0.7)
+                # A menu would be asked for once the page has had the press.
+                self.portal.wait_for(lambda r: r["path"].startswith("/__click?") and "button=2" in r["path"],
+                                     timeout=10, since=since)
+                self.program.settled()
                 self.assertEqual(popup_menus(self.desktop, self.program.pid), [])
         self.desktop.key("Escape")
 
     def test_script_error_shows_nothing_and_later_scripts_run(self):
         since = self.show("script-error")
         self.portal.wait_for(lambda r: "later-script-ran" in r["path"], timeout=10, since=since)
-        time.sleep(0.5)
+        self.program.probe_page()
         self.assertEqual([w.title for w in self.program.windows()], ["Quillmoor"])
 
     def test_new_window_link_goes_to_the_system_browser_and_the_view_keeps_its_page(self):
@@ -98,7 +101,7 @@ class PageBehaviourTest(ProgramTestCase):
         self.program.click_element("new-window", "link-blank")
         opened = util.wait_until(lambda: self.program.browser_opened(), 10, "the system browser")
         self.assertEqual(opened[-1]["args"], ["http://%s/gy/" % self.portal.main_host])
-        time.sleep(1)
+        self.program.probe_page()
         pages = [r["url"] for r in self.portal.find(lambda r: not r["path"].startswith("/__"), since)]
         self.assertEqual(pages, [])
         self.program.wait_page_shown("new-window")

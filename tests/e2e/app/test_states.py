@@ -135,7 +135,7 @@ class StatesTest(unittest.TestCase):
                 self.desktop.tray.pick(icon, VISIT)
                 util.wait_until(lambda: len(program.browser_opened()) > opened, 10, "the system browser")
                 self.assertEqual(program.browser_opened()[-1]["args"], ["http://%s/?PG=HOME" % self.portal.main_host])
-                time.sleep(0.5)
+                program.settled()
                 self.assertFalse(self.desktop.is_viewable(window.id), "visiting the portal showed the window")
 
                 # The press brings it back whole: the same dialog, its page not loaded again.
@@ -175,7 +175,7 @@ class StatesTest(unittest.TestCase):
         with self.subTest(road="close the main window"):
             # The main window is blocked by its modal dialog: the close changes nothing.
             self.desktop.close_window(window.id)
-            time.sleep(1)
+            program.settled()
             self.assertTrue(program.alive())
             self.assertTrue(self.desktop.is_viewable(window.id))
             self.assertTrue(self.desktop.is_viewable(dialog.id))
@@ -200,7 +200,7 @@ class StatesTest(unittest.TestCase):
                     program, window, _ = self.start(tray=False)
                 self.desktop.minimize_window(window.id)
                 util.wait_until(lambda: self.desktop.is_minimized(window.id), 10, "the window to be iconic")
-                time.sleep(1)
+                program.settled()
                 self.assertTrue(self.desktop.is_minimized(window.id), "the window left the taskbar")
                 self.assertIn(window.id, [w for w, _ in self.desktop.taskbar_windows()])
                 self.desktop.activate_window(window.id)  # back from the taskbar

@@ -7,7 +7,6 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
@@ -65,7 +64,7 @@ class TrayLifeOnTint2(TrayLifeCases, ProgramTestCase):
         icon = wait_our_tray_icon(self.desktop, self.program.pid)
         self.desktop.double_click(*icon.center)
         util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 10, "the window to come back")
-        time.sleep(0.5)
+        self.program.settled()
         self.assertTrue(self.desktop.is_viewable(self.window.id))
         self.assertEqual(len([w for w in self.program.windows() if w.title == "Quillmoor"]), 1)
 

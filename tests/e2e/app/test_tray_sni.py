@@ -7,13 +7,12 @@ only an SNI host can see.
 One host's cases: python3 test_tray_sni.py TrayLifeOnSni (or TrayLifeOnXfce4)."""
 
 import sys
-import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import DemoPortal, ProgramTestCase, Quillmoor, ScriptedDesktop, util  # noqa: E402
+from harness import DemoPortal, ProgramTestCase, Quillmoor, ScriptedDesktop, probe, util  # noqa: E402
 from tray_cases import EXIT, VISIT, SniItemCases, TrayLifeCases  # noqa: E402
 from webviews import hide_to_tray, our_tray_icons, popup_menus, wait_menu  # noqa: E402
 
@@ -61,7 +60,7 @@ class TrayLifeOnSni(TrayLifeCases, SniItemCases, ProgramTestCase):
             self.assertLess(answer["elapsed"], ANSWER_WITHIN)
         self.assertNotIn("error", self.sni().about_to_show(item))
         # Showing the menu is the host's business: the program neither opens its own nor acts.
-        time.sleep(0.5)
+        self.program.settled()
         self.assertEqual(popup_menus(self.desktop, self.program.pid), [])
         self.assertEqual(len(self.program.browser_opened()), before)
         self.assertTrue(self.program.alive())
@@ -74,7 +73,10 @@ class TrayLifeOnXfce4(TrayLifeCases, SniItemCases, ProgramTestCase):
 
     def test_1d_one_icon_though_the_panel_takes_both_kinds(self):
         self.item()
-        time.sleep(1)  # a second icon, if any, would come in the meantime
+        # Once the program, and then the panel, have dealt with all that came before, an
+        # icon the program asked for would be docked.
+        self.program.settled()
+        probe.ping_processes(self.desktop.display, self.desktop.tray.panel_pids())
         self.assertEqual(len(self.desktop.tray.sni_items(self.program.pid)), 1)
         self.assertEqual(self.desktop.tray.docked(self.program.pid), [])
         self.assertEqual([i.kind for i in our_tray_icons(self.desktop, self.program.pid)], ["sni"])
@@ -93,7 +95,7 @@ class TrayLifeOnXfce4(TrayLifeCases, SniItemCases, ProgramTestCase):
             hide_to_tray(self.program, self.window.id)
         self.desktop.double_click(*self.icon().center)
         util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 10, "the window to come back")
-        time.sleep(0.5)
+        self.program.settled()
         self.assertEqual(len([w for w in self.program.windows() if w.title == "Quillmoor"]), 1)
 
 
@@ -111,7 +113,8 @@ class SniHostGoneTest(unittest.TestCase):
                 window = program.wait_main_window()
                 desktop.tray.host.wait_item(program.pid, timeout=20)
                 leave(desktop.tray.host)
-                time.sleep(0.5)
+                # The program hears of it on the bus and withdraws its item.
+                program.wait_item_withdrawn()
                 desktop.close_window(window.id)
                 self.assertEqual(program.wait_exit(30), 0)
 

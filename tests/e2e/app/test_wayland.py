@@ -6,7 +6,6 @@ away, and a user's own choice of platform.
 One class: python3 test_wayland.py WaylandLife"""
 
 import sys
-import time
 import unittest
 from pathlib import Path
 
@@ -28,8 +27,9 @@ class HostGoneOnWayland(unittest.TestCase):
                 window = program.wait_main_window()
                 desktop.tray.wait_icon(program.pid, timeout=20)
                 desktop.stop_tray()
-                # The watcher's name has left the bus; its signal reaches the program at once.
-                time.sleep(1)
+                # The watcher's name has left the bus; the program hears of it and withdraws
+                # its item.
+                program.wait_item_withdrawn()
                 desktop.close_window(window.id)
                 self.assertEqual(program.wait_exit(20), 0)
 

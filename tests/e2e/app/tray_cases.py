@@ -40,7 +40,7 @@ class TrayLifeCases:
         hide_to_tray(self.program, self.window.id)
         self.assertFalse(self.desktop.taskbar_has("Quillmoor"))
         self.assertTrue(our_tray_icons(self.desktop, self.program.pid))
-        time.sleep(0.5)
+        self.program.settled()
         self.assertTrue(self.program.alive())
 
         since = self.portal.now()
@@ -48,7 +48,7 @@ class TrayLifeCases:
         self.assertTrue(self.desktop.taskbar_has("Quillmoor"))
         util.wait_until(lambda: self.geometry() == before, 5, "the window at %s (is %s)" % (before, self.geometry()))
         self.program.wait_page_shown("gy")
-        time.sleep(1)
+        self.program.probe_page()
         self.assertEqual([r["url"] for r in self.portal.find(lambda r: not r["path"].startswith("/__"), since)], [])
 
     def test_4_minimise_button_takes_the_same_road(self):
@@ -66,7 +66,7 @@ class TrayLifeCases:
         hide_to_tray(self.program, self.window.id)
         self.desktop.tray.pick(self.icon(), VISIT)
         util.wait_until(lambda: len(self.program.browser_opened()) > opened_before + 1, 10, "the system browser")
-        time.sleep(0.5)
+        self.program.settled()
         self.assertFalse(self.desktop.is_viewable(self.window.id), "visiting the portal showed the window")
 
     def test_7_exit_from_the_menu_while_hidden_ends_with_code_0(self):

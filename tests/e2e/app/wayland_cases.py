@@ -4,7 +4,6 @@ desktop (harness/wayland.py): weston with Xwayland and the scripted StatusNotifi
 Where the window is and which window is in front are weston's word (its scene graph), not
 X's: Xwayland knows only its own windows."""
 
-import time
 
 from harness import util
 from harness.wayland import WaylandDesktop
@@ -53,7 +52,7 @@ class WaylandLifeCases:
         util.wait_until(lambda: not self.desktop.is_viewable(self.window.id), 10, "the window to hide")
         # weston lets a closed window fade out before its view goes.
         util.wait_until(lambda: not self.desktop.find_view("Quillmoor"), 10, "weston's view of the window to go")
-        time.sleep(0.5)
+        self.program.settled()
         self.assertTrue(self.program.alive())
         self.assertEqual(self.icon().name, TIP)
 
@@ -78,7 +77,12 @@ class WaylandLifeCases:
             self.assertTrue(0 <= before[0] - x <= WESTON_SHADOW and 0 <= before[1] - y <= WESTON_SHADOW,
                             "at %s, was at %s" % ((x, y), before[:2]))
             self.program.wait_page_shown("home")
-            time.sleep(1)
+            # Without a seat nothing can be pressed in the page: the program's own answer is
+            # the probe there, so a reload it started would have been asked for by then.
+            if self.seat:
+                self.program.probe_page()
+            else:
+                self.program.settled()
             self.assertEqual([r["url"] for r in self.portal.find(lambda r: not r["path"].startswith("/__"), since)], [])
         finally:
             util.stop_session(other, grace=2.0)

@@ -9,6 +9,9 @@
 - `DemoPortal` (portal.py): the demo portal (tests/fixtures/demo_portal.py) as the
   engine's proxy, with its request log.
 - `Quillmoor` (program.py): the built program on a desktop against a portal.
+- probe.py: what a test waits for after an action before it checks that something did
+  NOT follow (program.settled(), program.probe_page()): a ping the program answers, the
+  window manager's answer, a read of the program's tray item.
 - with_desktop.py: runs one command on a fresh desktop (how CTest runs GUI tests).
 - input_method.py: fcitx5 or ibus with pinyin active, for a desktop and a home.
 - locales.py: the environment of a desktop language (zh_CN.UTF-8), compiled if missing.

@@ -134,6 +134,9 @@ class ScriptedDesktop:
     find, press and open the menu of an icon, whatever host draws it.
     """
 
+    # Who manages the windows: probe.py's round trip speaks to openbox.
+    window_manager = "openbox"
+
     def __init__(self, tray=False, width=1280, height=800, depth=24):
         self.width, self.height, self.depth = width, height, depth
         self.tray_kind = tray_kind(tray)
@@ -156,13 +159,7 @@ class ScriptedDesktop:
     def start(self):
         util.register(self)
         try:
-            self.workdir = util.make_workdir("quillmoor-desktop-")
-            self.tint2rc = os.path.join(self.workdir, "tint2rc")
-            with open(self.tint2rc, "w") as f:
-                f.write(TINT2RC)
-            self._start_xvfb()
-            self._start_bus()
-            self._start_wm()
+            self._start_servers()
             if self.tray_kind:
                 self.start_tray()
         except BaseException:
@@ -170,20 +167,20 @@ class ScriptedDesktop:
             raise
         return self
 
+    def _start_servers(self):
+        self.workdir = util.make_workdir("quillmoor-desktop-")
+        self.tint2rc = os.path.join(self.workdir, "tint2rc")
+        with open(self.tint2rc, "w") as f:
+            f.write(TINT2RC)
+        self._start_xvfb()
+        self._start_bus()
+        self._start_wm()
+
     def stop(self):
         """Stops the tray host, the window manager and the X server, and everything they
         started; safe to call more than once."""
         stopping_x = self._xvfb is not None
-        if self.tray is not None:
-            try:
-                self.tray.stop()
-            except (TimeoutError, RuntimeError):
-                pass  # the X server goes next, and everything the host started with it
-        for attr in ("_wm", "_bus", "_xvfb"):
-            proc = getattr(self, attr)
-            if proc is not None:
-                util.stop_session(proc, grace=5.0)
-                setattr(self, attr, None)
+        self._stop_processes("_wm", "_bus", "_xvfb")
         if stopping_x and self.display:
             # An X server that had to be killed leaves its socket behind; the display is ours.
             socket = "/tmp/.X11-unix/X%s" % self.display.lstrip(":")
@@ -196,6 +193,21 @@ class ScriptedDesktop:
             shutil.rmtree(self.workdir, ignore_errors=True)
             self.workdir = None
         util.unregister(self)
+
+    def _stop_processes(self, *attrs):
+        """Stops the tray host, then the processes held in the named attributes, in order,
+        each with everything in its session."""
+        if self.tray is not None:
+            try:
+                self.tray.stop()
+            except (TimeoutError, RuntimeError):
+                pass  # the servers go next, and everything the host started with them
+            self.tray = None
+        for attr in attrs:
+            proc = getattr(self, attr)
+            if proc is not None:
+                util.stop_session(proc, grace=5.0)
+                setattr(self, attr, None)
 
     def _log(self, name):
         return open(os.path.join(self.workdir, name + ".log"), "wb")
@@ -264,8 +276,13 @@ class ScriptedDesktop:
         util.wait_until(self._wm_ready, 15, "openbox on %s" % self.display)
 
     def _wm_ready(self):
-        if self._wm.poll() is not None:
-            raise RuntimeError("openbox exited: %s" % self._log_tail("openbox"))
+        return self._wm_checks_in(self._wm, "openbox")
+
+    def _wm_checks_in(self, proc, name):
+        """True once a window manager names itself on the root window (its supporting-WM
+        check window); raises if proc, which runs it, has exited."""
+        if proc.poll() is not None:
+            raise RuntimeError("%s exited: %s" % (name, self._log_tail(name)))
         with XConnection(self.display) as x:
             check = x.cardinals(x.root, "_NET_SUPPORTING_WM_CHECK")
             return bool(check) and x.window_name(check[0]) is not None

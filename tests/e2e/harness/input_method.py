@@ -16,7 +16,6 @@ started; leftovers() finds any that escaped.
 
 import glob
 import os
-import shutil
 import subprocess
 
 from . import util
@@ -87,7 +86,7 @@ def _write(path, text):
         f.write(text)
 
 
-class InputMethod:
+class InputMethod(util.HelperProcess):
     """One input method framework for a desktop and a home. Subclasses: Fcitx5, IBus."""
 
     name = None
@@ -100,14 +99,9 @@ class InputMethod:
         return {"fcitx5": Fcitx5, "ibus": IBus}[name](desktop, home)
 
     def __init__(self, desktop, home):
+        super().__init__()
         self.desktop = desktop
         self.home = home
-        self._proc = None
-        self.workdir = self.log_path = None
-
-    def __enter__(self):
-        self.start()
-        return self
 
     def __exit__(self, exc_type, exc, tb):
         if exc_type is not None:
@@ -125,45 +119,15 @@ class InputMethod:
         return {"QT_IM_MODULE": self.qt_im_module, "XMODIFIERS": "@im=" + self.qt_im_module,
                 "GTK_IM_MODULE": self.qt_im_module}
 
-    def start(self, timeout=60):
-        util.register(self)
-        try:
-            # The log stays out of the home, where the program's file dialog would show it.
-            self.workdir = util.make_workdir("quillmoor-im-")
-            self.log_path = os.path.join(self.workdir, "%s.log" % self.name)
-            self.configure()
-            with open(self.log_path, "wb") as log:
-                self._proc = util.spawn(self.command(), env=self.environment(), stdout=log, stderr=log)
-
-            def ready():
-                if self._proc.poll() is not None:
-                    raise RuntimeError("%s exited: %s" % (self.name, self.log_tail()))
-                return self.pinyin_active()
-
-            # Each look is a tool run: a few a second are enough.
-            if not util.poll(ready, timeout, interval=0.25):
-                raise TimeoutError("%s did not come up with pinyin active within %d s: %s"
-                                   % (self.name, timeout, self.log_tail()))
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def stop(self):
-        if self._proc is not None:
-            util.stop_session(self._proc, grace=5.0)
-            self._proc = None
-        if self.workdir:
-            shutil.rmtree(self.workdir, ignore_errors=True)
-            self.workdir = None
-        util.unregister(self)
-
-    def log_tail(self):
-        try:
-            with open(self.log_path, "rb") as f:
-                return f.read()[-3000:].decode("utf-8", "replace")
-        except (OSError, TypeError):
-            return ""
+    def _start(self, timeout=60):
+        # The log stays out of the home, where the program's file dialog would show it.
+        self.workdir = util.make_workdir("quillmoor-im-")
+        self.output_path = os.path.join(self.workdir, "%s.log" % self.name)
+        self.configure()
+        with open(self.output_path, "wb") as log:
+            self._proc = util.spawn(self.command(), env=self.environment(), stdout=log, stderr=log)
+        # Each look is a tool run: a few a second are enough.
+        self.wait_ready(self.pinyin_active, timeout, "with pinyin active", interval=0.25)
 
     def leftovers(self):
         """Live processes, anywhere on the machine, that run with this framework's home:

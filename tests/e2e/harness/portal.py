@@ -3,7 +3,6 @@
 import importlib.util
 import json
 import os
-import shutil
 import sys
 import time
 import urllib.request
@@ -35,7 +34,7 @@ def query_of(record):
     return dict(parse_qsl(urlsplit(record["path"]).query, keep_blank_values=True))
 
 
-class DemoPortal:
+class DemoPortal(util.HelperProcess):
     """Starts the demo portal on a free port:
 
         with DemoPortal() as portal:
@@ -44,64 +43,36 @@ class DemoPortal:
             portal.wait_for("http://www.zorvani.com/?PG=HOME")
     """
 
+    name = "the demo portal"
+    stop_grace = 3.0
+
     def __init__(self, main_host=None, forum_host=None):
+        super().__init__()
         self.main_host = main_host or os.environ.get("QUILLMOOR_MAIN_HOST") or "www.zorvani.com"
         self.forum_host = forum_host or os.environ.get("QUILLMOOR_FORUM_HOST") or "bbs.zorvani.com"
         self.port = None
-        self.workdir = None
         self.log_path = None
-        self._proc = None
         self._mark = 0
 
-    def __enter__(self):
-        self.start()
-        return self
+    def _start(self):
+        self.workdir = util.make_workdir("quillmoor-portal-")
+        self.log_path = os.path.join(self.workdir, "requests.jsonl")
+        self.output_path = os.path.join(self.workdir, "server.log")
+        port_file = os.path.join(self.workdir, "port")
+        open(self.log_path, "w").close()
+        with open(self.output_path, "wb") as out:
+            self._proc = util.spawn([sys.executable, DEMO_PORTAL, "--port", "0", "--port-file", port_file,
+                                     "--log", self.log_path, "--main-host", self.main_host,
+                                     "--forum-host", self.forum_host], stdout=out, stderr=out)
 
-    def __exit__(self, *exc):
-        self.stop()
+        def port():
+            try:
+                with open(port_file) as f:
+                    return int(f.read())
+            except (OSError, ValueError):
+                return None
 
-    def start(self):
-        util.register(self)
-        try:
-            self.workdir = util.make_workdir("quillmoor-portal-")
-            self.log_path = os.path.join(self.workdir, "requests.jsonl")
-            port_file = os.path.join(self.workdir, "port")
-            open(self.log_path, "w").close()
-            with open(os.path.join(self.workdir, "server.log"), "wb") as out:
-                self._proc = util.spawn([sys.executable, DEMO_PORTAL, "--port", "0", "--port-file", port_file,
-                                         "--log", self.log_path, "--main-host", self.main_host,
-                                         "--forum-host", self.forum_host], stdout=out, stderr=out)
-
-            def port():
-                if self._proc.poll() is not None:
-                    raise RuntimeError("the demo portal exited: %s" % self.server_output())
-                try:
-                    with open(port_file) as f:
-                        return int(f.read())
-                except (OSError, ValueError):
-                    return None
-
-            self.port = util.wait_until(port, 15, "the demo portal to listen")
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def stop(self):
-        if self._proc is not None:
-            util.stop_session(self._proc, grace=3.0)
-            self._proc = None
-        if self.workdir:
-            shutil.rmtree(self.workdir, ignore_errors=True)
-            self.workdir = None
-        util.unregister(self)
-
-    def server_output(self):
-        try:
-            with open(os.path.join(self.workdir, "server.log"), "rb") as f:
-                return f.read()[-3000:].decode("utf-8", "replace")
-        except OSError:
-            return ""
+        self.port = self.wait_ready(port, 15, "listening")
 
     # -- addresses ----------------------------------------------------------------------
 

@@ -7,7 +7,7 @@ import signal
 import subprocess
 import time
 
-from . import util
+from . import probe, util
 
 XDG_OPEN_DIR = util.FIXTURES_DIR / "bin"
 MAIN_WINDOW_TITLE = "Quillmoor"
@@ -73,6 +73,7 @@ class Quillmoor:
         self.main_window_id = None
         self._proc = None
         self.exit_code = None
+        self._item_names = None
 
     # -- life cycle ---------------------------------------------------------------------
 
@@ -163,6 +164,68 @@ class Quillmoor:
         text = _read(self.xdg_open_log)
         return [json.loads(line) for line in text.splitlines() if line.strip()]
 
+    # -- probes -------------------------------------------------------------------------
+
+    def settled(self, timeout=10):
+        """Returns once the program has dealt with every input, window-manager message and
+        D-Bus call sent to it so far, the window manager with what the program asked of it,
+        and every system-browser stand-in the program started has written its record: what
+        has not shown by then did not follow from them. (See probe.py.)"""
+        window = self.main_window_id or self.wait_main_window().id
+
+        def alive():
+            if not self.alive():
+                raise RuntimeError("quillmoor exited with %s: %s" % (self._proc.returncode if self._proc else None,
+                                                                      self.stderr_text()[-2000:]))
+            return True
+
+        # The first answer shows the events before it were taken; the second, that what
+        # their handlers left for the event loop has had its turn.
+        for _ in range(2):
+            probe.ping(self.desktop.display, window, timeout, alive)
+        self.bus_settled(timeout)
+        if getattr(self.desktop, "window_manager", None) == "openbox":
+            probe.wm_round_trip(self.desktop.display, timeout)
+        util.wait_until(lambda: not probe.openers_running(self.xdg_open_log), timeout,
+                        "the system-browser stand-ins to finish")
+
+    def bus_settled(self, timeout=10):
+        """With a notification-area item on the desktop's bus: reads one of its properties,
+        which the program answers after every D-Bus message it received before (a call of
+        the item's, say)."""
+        if not self._item_names:
+            self._item_names = self._answering_items(timeout)
+        for name in self._item_names:
+            self._read_item(name, timeout)
+
+    def wait_item_withdrawn(self, timeout=10):
+        """Waits until the program's notification-area item no longer answers on the bus:
+        what a program that heard its tray host leave does."""
+        util.wait_until(lambda: not self._answering_items(timeout), timeout, "the program to withdraw its tray item")
+        self._item_names = None
+
+    def _answering_items(self, timeout):
+        names = []
+        for name in probe.bus_names_of(self.desktop.env(), self.pid):
+            try:
+                self._read_item(name, timeout)
+            except RuntimeError:
+                continue
+            names.append(name)
+        return names
+
+    def _read_item(self, name, timeout):
+        return probe.dbus_get(self.desktop.env(), name, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Id",
+                              timeout)
+
+    def probe_page(self, window_id=None, timeout=20):
+        """A press in the page of the window (the main window by default), where the test
+        pages have nothing to press, and the wait for the page's report of it; then
+        settled(). The page's report comes after whatever the view did with the input before
+        it, and its request after the view's own requests started before it."""
+        self.view_origin(window_id, timeout)
+        self.settled()
+
     # -- windows ------------------------------------------------------------------------
 
     def wait_main_window(self, timeout=60):
@@ -229,7 +292,12 @@ class Quillmoor:
         # layout read after it is the one on the screen.
         ox, oy, _ = self.view_origin(window_id, timeout)
         box = self.portal.layout(page, element_id, timeout)
-        self.desktop.click(ox + box["x"] + box["w"] // 2, oy + box["y"] + box["h"] // 2, button)
+        x, y = ox + box["x"] + box["w"] // 2, oy + box["y"] + box["h"] // 2
+        wx, wy, width, height = self.desktop.window_geometry(window_id or self.main_window_id)
+        # A press outside the window lands on whatever is under it, and shows nothing.
+        if not (wx <= x < wx + width and wy <= y < wy + height):
+            raise AssertionError("%s of page %r is out of the window's view (at %d,%d)" % (element_id, page, x, y))
+        self.desktop.click(x, y, button)
 
 
 def _read(path):

@@ -9,6 +9,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -23,7 +24,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import DemoPortal, Quillmoor, ScriptedDesktop, util  # noqa: E402
+from harness import DemoPortal, Quillmoor, ScriptedDesktop, probe, util  # noqa: E402
 from harness.portal import banner_colour  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
@@ -449,6 +450,40 @@ class WorkdirTest(unittest.TestCase):
         finally:
             for path in glob.glob(os.path.join(tempfile.gettempdir(), "quillmoor-wdtest-*")):
                 shutil.rmtree(path, ignore_errors=True)
+
+
+GTK_WINDOW = """
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+window = Gtk.Window(title="probe-target")
+window.show_all()
+Gtk.main()
+"""
+
+
+class ProbeTest(unittest.TestCase):
+    """A probe is answered by the loop of the one it asks, so a loop that does not run
+    answers none, and the probe says so."""
+
+    def test_ping_and_frame_request_wait_for_the_loop_that_answers_them(self):
+        with ScriptedDesktop() as desktop:
+            client = util.spawn(["/usr/bin/python3", "-c", GTK_WINDOW], env=desktop.env())
+            self.addCleanup(util.stop_session, client)
+            window = desktop.find_window(title="probe-target", pid=client.pid, timeout=20)
+            # (who answers, its process, the probe)
+            cases = [("the window's client", client.pid, lambda: probe.ping(desktop.display, window.id, timeout=2)),
+                     ("the window manager", desktop._wm.pid, lambda: probe.wm_round_trip(desktop.display, timeout=2))]
+            for who, pid, ask in cases:
+                with self.subTest(who):
+                    ask()
+                    os.kill(pid, signal.SIGSTOP)
+                    try:
+                        with self.assertRaises(TimeoutError):
+                            ask()
+                    finally:
+                        os.kill(pid, signal.SIGCONT)
+                    ask()
 
 
 @unittest.skipUnless(os.environ.get("QUILLMOOR_BIN") and os.path.exists(os.environ.get("QUILLMOOR_BIN", "")),

@@ -175,6 +175,75 @@ def make_workdir(prefix):
 
 
 # ---------------------------------------------------------------------------------------
+# A helper process of the harness
+
+class HelperProcess:
+    """One process the harness starts (self._proc, from spawn()) with a work directory of
+    its own (self.workdir) and its output in self.output_path:
+
+        with Helper() as helper:   # or helper.start() ... helper.stop()
+
+    start() registers it for the last-resort clean-up, calls _start() and, should that fail,
+    stops whatever part of it had started. `name` names it in errors."""
+
+    name = "helper"
+    stop_grace = 5.0
+
+    def __init__(self):
+        self._proc = None
+        self.workdir = None
+        self.output_path = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self, *args, **kwargs):
+        register(self)
+        try:
+            self._start(*args, **kwargs)
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _start(self):
+        raise NotImplementedError
+
+    def stop(self):
+        if self._proc is not None:
+            stop_session(self._proc, grace=self.stop_grace)
+            self._proc = None
+        if self.workdir:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+            self.workdir = None
+        unregister(self)
+
+    def log_tail(self):
+        """The end of what the process wrote, for error messages."""
+        try:
+            with open(self.output_path, "rb") as f:
+                return f.read()[-3000:].decode("utf-8", "replace")
+        except (OSError, TypeError):
+            return ""
+
+    def wait_ready(self, ready, timeout, what, interval=POLL_INTERVAL):
+        """Waits until ready() returns something truthy and returns it; raises at once if
+        the process exits first."""
+        def check():
+            if self._proc.poll() is not None:
+                raise RuntimeError("%s exited: %s" % (self.name, self.log_tail()))
+            return ready()
+        result = poll(check, timeout, interval)
+        if not result:
+            raise TimeoutError("%s did not come up (%s) within %d s: %s" % (self.name, what, timeout, self.log_tail()))
+        return result
+
+
+# ---------------------------------------------------------------------------------------
 # Last-resort clean-up
 
 _live = []

@@ -21,7 +21,6 @@ reads its scene graph (weston-debug), which also tells which window is in front,
 screenshot() its output (weston-screenshooter). Both need weston's debug protocol, so weston runs with --debug.
 """
 
-import ctypes
 import os
 import re
 import shutil
@@ -29,7 +28,7 @@ import subprocess
 import tempfile
 from dataclasses import dataclass
 
-from . import util
+from . import probe, util
 from .desktop import ScriptedDesktop, Window
 from .x11 import VIEWABLE, XConnection
 
@@ -63,6 +62,8 @@ class WaylandDesktop(ScriptedDesktop):
     """weston --backend=headless-backend.so --xwayland, its own XDG_RUNTIME_DIR (0700), a
     private session bus; tray: "sni" (the scripted host) or None."""
 
+    window_manager = "weston"
+
     def __init__(self, tray=None, seat=False, width=1280, height=800):
         super().__init__(tray=tray, width=width, height=height)
         self.seat = seat
@@ -73,40 +74,22 @@ class WaylandDesktop(ScriptedDesktop):
 
     # -- life cycle ---------------------------------------------------------------------
 
-    def start(self):
-        util.register(self)
-        try:
-            self.workdir = util.make_workdir("quillmoor-wayland-")
-            self.runtime_dir = os.path.join(self.workdir, "runtime")
-            os.mkdir(self.runtime_dir)
-            os.chmod(self.runtime_dir, 0o700)  # the umask may have taken bits away
-            self._start_bus()
-            if self.seat:
-                self._start_xvfb()
-                self.outer_display, self.display = self.display, None
-            self._start_weston()
-            if self.tray_kind:
-                self.start_tray()
-        except BaseException:
-            self.stop()
-            raise
-        return self
+    def _start_servers(self):
+        self.workdir = util.make_workdir("quillmoor-wayland-")
+        self.runtime_dir = os.path.join(self.workdir, "runtime")
+        os.mkdir(self.runtime_dir)
+        os.chmod(self.runtime_dir, 0o700)  # the umask may have taken bits away
+        self._start_bus()
+        if self.seat:
+            self._start_xvfb()
+            self.outer_display, self.display = self.display, None
+        self._start_weston()
 
     def stop(self):
         """Stops the tray host, weston with Xwayland and every client weston started, and
         the bus; safe to call more than once."""
-        if self.tray is not None:
-            try:
-                self.tray.stop()
-            except (TimeoutError, RuntimeError):
-                pass
-            self.tray = None
         # Xwayland and weston's own clients (its panel, its keyboard) run in weston's session.
-        for attr in ("_weston", "_bus", "_xvfb"):
-            proc = getattr(self, attr)
-            if proc is not None:
-                util.stop_session(proc, grace=5.0)
-                setattr(self, attr, None)
+        self._stop_processes("_weston", "_bus", "_xvfb")
         for display in (self.display, self.outer_display):
             if not display:
                 continue
@@ -155,11 +138,7 @@ class WaylandDesktop(ScriptedDesktop):
         util.wait_until(self._xwm_ready, 20, "weston's X window manager")
 
     def _xwm_ready(self):
-        if self._weston.poll() is not None:
-            raise RuntimeError("weston exited: %s" % self._log_tail("weston"))
-        with XConnection(self.display) as x:
-            check = x.cardinals(x.root, "_NET_SUPPORTING_WM_CHECK")
-            return bool(check) and x.window_name(check[0]) is not None
+        return self._wm_checks_in(self._weston, "weston")
 
     def _base_env(self):
         env = dict(os.environ)
@@ -421,32 +400,8 @@ class WaylandDesktop(ScriptedDesktop):
         raise NotImplementedError("not used on the Wayland desktop")
 
 
-class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class _Event(ctypes.Union):
-    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-_CLIENT_MESSAGE = 33
-
-
 def send_close_request(display, window_id):
     """Sends window_id the ICCCM close request (WM_PROTOCOLS / WM_DELETE_WINDOW)."""
     with XConnection(display) as x:
-        event = _Event()
-        event.client.type = _CLIENT_MESSAGE
-        event.client.window = window_id
-        event.client.message_type = x.atom("WM_PROTOCOLS", only_if_exists=False)
-        event.client.format = 32
-        event.client.data[0] = x.atom("WM_DELETE_WINDOW", only_if_exists=False)
-        event.client.data[1] = 0  # CurrentTime
-        x.lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                     ctypes.POINTER(_Event)]
-        x.lib.XFlush.argtypes = [ctypes.c_void_p]
-        if not x.lib.XSendEvent(x.dpy, window_id, 0, 0, ctypes.byref(event)):
-            raise RuntimeError("the close request to 0x%x was not sent" % window_id)
-        x.lib.XFlush(x.dpy)
+        # 0: CurrentTime
+        probe.send_client_message(x, window_id, window_id, "WM_PROTOCOLS", (x.atom("WM_DELETE_WINDOW", False), 0))

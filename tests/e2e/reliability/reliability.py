@@ -190,8 +190,9 @@ def tray_icon_with_tip(desktop, pid, timeout=20):
     return icon
 
 
-def settle(seconds):
-    """A pause where the test must see that something does NOT happen."""
+def pause(seconds):
+    """A pause that is part of the scenario (a user's pace, a host that comes late). To see
+    that something does NOT happen, a test waits for a probe instead (program.settled())."""
     time.sleep(seconds)
 
 

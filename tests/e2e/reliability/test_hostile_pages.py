@@ -125,7 +125,7 @@ class HostilePagesTest(unittest.TestCase):
     def test_windows_opened_in_a_loop_without_a_user_action_go_nowhere(self):
         since = self.open_hostile("/test/window-loop?n=50")
         self.portal.wait_for("window-loop-done", timeout=20, since=since)
-        R.settle(2)
+        self.program.probe_page()
         self.assert_nothing_escaped()
         # Not even loaded in the background.
         self.assertEqual(self.portal.find("popup=", since), [])
@@ -145,17 +145,16 @@ class HostilePagesTest(unittest.TestCase):
         frame: nothing reaches the desktop, and the page stays."""
         since = self.open_hostile("/test/schemes?auto=1")
         self.portal.wait_for("schemes-script-done", timeout=20, since=since)
-        R.settle(1)
+        self.program.probe_page()
         self.assert_nothing_escaped()
         for element in ("link-qmx", "link-smb", "link-tel", "redirect-qmx", "redirect-smb", "redirect-mailto",
                         "form-qmx"):
             with self.subTest(element=element):
                 self.program.click_element("schemes", element)
-                R.settle(1)
+                self.program.probe_page()
                 self.assert_nothing_escaped()
                 # Still the same page: nothing replaced it.
                 self.program.wait_page_shown("schemes", timeout=5)
-        R.settle(1)
         self.assert_nothing_escaped()
         self.assert_next_command_works()
 
@@ -165,13 +164,15 @@ class HostilePagesTest(unittest.TestCase):
         self.program.wait_page_shown("schemes")
         self.program.click_element("schemes", "link-mailto")
         util.wait_until(lambda: len(self.program.browser_opened()) > self.opened_before, 10, "the mail hand-over")
-        # Nothing more for a long while after: one click, one address.
-        R.settle(10)
+        # Nothing more after it: one click, one address.
+        self.program.probe_page()
         opened = self.program.browser_opened()[self.opened_before:]
         self.assertEqual([o["args"] for o in opened], [[MAIL_ADDRESS]])
         # One press that a script spends on five addresses hands over one of them at most.
+        since = self.portal.now()
         self.program.click_element("schemes", "mail-burst")
-        R.settle(3)
+        self.portal.wait_for("mail-burst-done", timeout=10, since=since)
+        self.program.probe_page()
         burst = self.program.browser_opened()[self.opened_before + 1:]
         self.assertLessEqual(len(burst), 1, burst)
         self.assertTrue(all(o["args"][0].startswith("mailto:burst") for o in burst), burst)
@@ -227,7 +228,9 @@ class HostilePagesTest(unittest.TestCase):
         # ask nothing.
         util.wait_until(lambda: len(self.portal.find("/test/attachment?", since)) >= 15, 30,
                         "the 15 attachments requested")
-        R.settle(2)
+        # No press in the page: a user's gesture would let the engine go on with the
+        # downloads it holds back.
+        self.program.settled()
         self.assertEqual(R.shown_windows(self.program, SAVE_TITLE), [])
         self.assert_nothing_escaped()
         self.assert_next_command_works()
@@ -277,18 +280,17 @@ class HostilePagesTest(unittest.TestCase):
             for element in ("link-" + kind, "open-" + kind):
                 with self.subTest(element=element):
                     self.program.click_element("bad-schemes", element)
-                    R.settle(0.5)
+                    self.program.probe_page()
                     self.assert_nothing_escaped()
-        R.settle(1.5)
-        self.assert_nothing_escaped()
         self.assert_next_command_works()
 
     def test_a_very_large_page_leaves_the_view_responsive(self):
         since = self.open_hostile("/test/large?mb=20")
         # While the page streams in, the toolbar still works and a smaller page replaces it.
         # The page process is busy with the large page: on a loaded machine leaving it takes
-        # tens of seconds (printed), which is the engine's time, not the program's.
-        R.settle(1)
+        # tens of seconds (printed), which is the engine's time, not the program's. The
+        # command is pressed once the page has started to come in.
+        self.program.wait_page_shown("large", timeout=LARGE_PAGE_TIMEOUT)
         self.assert_next_command_works("供应信息", timeout=LARGE_PAGE_TIMEOUT)
         # Then the whole page, loaded to its end, and another command after it. Meanwhile the
         # program's own window answers: it hides to the tray and comes back.
@@ -296,7 +298,7 @@ class HostilePagesTest(unittest.TestCase):
         started = time.time()
         where = self.desktop.window_geometry(self.window.id)
         hide_to_tray(self.program, self.window.id)
-        R.settle(0.5)
+        self.program.settled()
         R.restore(self.program, self.window.id, where)
         R.report("hidden and restored while the 20 MB page loads in %.2f s" % (time.time() - started))
         self.portal.wait_loaded("large", timeout=3 * LARGE_PAGE_TIMEOUT, since=since)
@@ -327,11 +329,12 @@ class HostilePagesTest(unittest.TestCase):
     def test_a_server_that_never_answers_does_not_hold_up_the_next_command(self):
         R.show_page(self.program, self.window, "供应信息")
         self.open_hostile("/test/hang")
-        R.settle(3)
+        # The user waits on the silent server a while before giving up on it.
+        R.pause(3)
         self.assertTrue(self.program.alive())
         self.assert_next_command_works()
         # The request left hanging is dropped with the navigation that replaced it.
-        R.settle(1)
+        self.program.probe_page()
         self.program.wait_page_shown("qg")
 
 

@@ -217,7 +217,7 @@ class SessionEndTest(unittest.TestCase):
                     manager.send(commands[1])
                     # The close rule stands: the close button hides to the icon.
                     hide_to_tray(program, window.id)
-                    R.settle(0.5)
+                    program.settled()
                     self.assertTrue(program.alive(), "closing after the %s ended the program" % step)
                     restore_from_tray(program, window.id)
                     R.report("after the %s the close button hides the window" % step)

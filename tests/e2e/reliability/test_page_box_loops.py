@@ -68,7 +68,8 @@ class BoxLoopTest(unittest.TestCase):
             util.wait_until(lambda: len(self.portal.find("/test/auth-resource", ticked)) >= 3, 20,
                             "three more requests for the resource")
         else:
-            R.settle(3)
+            # The loop asks again at once; the program has had its asks before it answers.
+            self.program.settled()
         self.assertEqual(R.shown_windows(self.program, title), [], "a box after the opt-out")
         # The page's script may still spin on the boxes it no longer gets: a toolbar command
         # still leaves it.

@@ -38,7 +38,7 @@ class SoakTest(unittest.TestCase):
                 # Two presses on the icon within the double-click time make a double click,
                 # which does not restore (the first press already did): a user's pair of
                 # presses with the close button between them never comes that fast.
-                R.settle(max(0.0, last_press[0] + DOUBLE_CLICK_GAP - time.monotonic()))
+                R.pause(max(0.0, last_press[0] + DOUBLE_CLICK_GAP - time.monotonic()))
                 R.restore(program, window.id, where)
                 last_press[0] = time.monotonic()
 

@@ -56,8 +56,12 @@ class TrayHostCases:
             window = program.wait_main_window()
             R.tray_icon_with_tip(desktop, program.pid)
             desktop.stop_tray()
-            # The program hears of it through a signal; there is nothing of it to see from here.
-            R.settle(0.5)
+            # The program hears of it through a signal: the X tray's end, before it answers a
+            # later ping; the watcher's leaving the bus, and it withdraws its item.
+            if self.tray == "tint2":
+                program.settled()
+            else:
+                program.wait_item_withdrawn()
             desktop.close_window(window.id)
             R.wait_ended_cleanly(self, program)
 
@@ -65,11 +69,11 @@ class TrayHostCases:
         with ScriptedDesktop(tray=None) as desktop, DemoPortal() as portal, Quillmoor(desktop, portal) as program:
             window = program.wait_main_window()
             portal.wait_loaded("home", timeout=60)
-            R.settle(max(0.0, LATE_BY - (time.time() - program.started_at)))
+            R.pause(max(0.0, LATE_BY - (time.time() - program.started_at)))
             desktop.start_tray(self.tray)
             self.wait_icon_back(desktop, program, time.monotonic(), "a late host")
             hide_to_tray(program, window.id)
-            R.settle(0.5)
+            program.settled()
             self.assertTrue(program.alive())
             restore_from_tray(program, window.id)
 
