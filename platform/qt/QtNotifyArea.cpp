@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -60,6 +61,18 @@ bool QtNotifyArea::eventFilter(QObject *watched, QEvent *event)
         auto *dock = static_cast<QWidget *>(watched);
         if (dock->windowTitle() != dock->toolTip())
             dock->setWindowTitle(dock->toolTip());
+    }
+    // Qt's docked icon reports a second press of the left button within the double-click time
+    // as a double click, and drops that of the right button. The component is told of it as of
+    // the left one (the double click, then the release), and its click settings decide.
+    if (event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        for (auto it = m_icons.cbegin(); it != m_icons.cend(); ++it) {
+            if (it->dockWindow && it->dockWindow == watched) {
+                deliver(it.key(), WM_RBUTTONDBLCLK, WM_RBUTTONUP);
+                return true;
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -166,10 +179,6 @@ void QtNotifyArea::discard(QSystemTrayIcon *icon)
 
 void QtNotifyArea::activated(Key key, QSystemTrayIcon::ActivationReason reason)
 {
-    const auto it = m_icons.constFind(key);
-    if (it == m_icons.constEnd() || !it->callbacks)
-        return;
-    const UINT callback = it->callbackMessage;
     UINT first = 0;
     UINT second = 0;
     switch (reason) {
@@ -188,6 +197,15 @@ void QtNotifyArea::activated(Key key, QSystemTrayIcon::ActivationReason reason)
     default:
         return;
     }
+    deliver(key, first, second);
+}
+
+void QtNotifyArea::deliver(Key key, UINT first, UINT second)
+{
+    const auto it = m_icons.constFind(key);
+    if (it == m_icons.constEnd() || !it->callbacks)
+        return;
+    const UINT callback = it->callbackMessage;
     // Qt reports presses only; the release follows at once so that every click kind is seen.
     m_messageWindows.Send(key.first, callback, key.second, static_cast<LPARAM>(first));
     m_messageWindows.Send(key.first, callback, key.second, static_cast<LPARAM>(second));

@@ -18,7 +18,8 @@ class QWidget;
 //
 // Clicks come back to the record's window as its callback message, wParam = uID and lParam =
 // the mouse message: a left press as WM_LBUTTONDOWN + WM_LBUTTONUP, a right press as
-// WM_RBUTTONDOWN + WM_RBUTTONUP, a double click as WM_LBUTTONDBLCLK + WM_LBUTTONUP.
+// WM_RBUTTONDOWN + WM_RBUTTONUP, a double click as WM_LBUTTONDBLCLK + WM_LBUTTONUP (with the
+// right button, WM_RBUTTONDBLCLK + WM_RBUTTONUP).
 // No menu is ever handed to QSystemTrayIcon: the icon's owner shows its own.
 //
 // Like the desktop it stands in for, the area forgets every icon when the tray host goes away,
@@ -88,6 +89,7 @@ private:
     bool modify(const NotifyIconData &data);
     bool remove(const NotifyIconData &data);
     void activated(Key key, QSystemTrayIcon::ActivationReason reason);
+    void deliver(Key key, UINT first, UINT second);
     void applyTip(Entry &entry);
     QWidget *findDockWindow(const QList<QWidget *> &before) const;
     void dropAll();

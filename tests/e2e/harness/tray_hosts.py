@@ -102,11 +102,30 @@ class TrayHost:
     def wait_no_icon(self, pid, timeout=10):
         util.wait_until(lambda: not self.icons(pid), timeout, "the tray icon of pid %s to go" % pid)
 
+    # Two presses of one button on an icon on the screen within the desktop's double-click
+    # time (Qt's is 400 ms) make a double click, which neither restores nor opens the menu. A
+    # test can follow one press with the next faster than a user would (a menu picked by keys,
+    # the window hidden, the next right press): a press waits that time out after the last one.
+    DOUBLE_CLICK_TIME = 0.5
+
+    # Only the last press counts: one of another button in between ends the double click.
+    _last_press = (None, float("-inf"))
+
+    def _wait_out_double_click(self, button):
+        last_button, at = self._last_press
+        wait = self.DOUBLE_CLICK_TIME - (time.monotonic() - at)
+        if last_button == button and wait > 0:
+            time.sleep(wait)
+
     def press(self, icon, button=1):
+        self._wait_out_double_click(button)
         self.desktop.click(*icon.center, button=button)
+        self._last_press = (button, time.monotonic())
 
     def double_press(self, icon):
+        self._wait_out_double_click(1)
         self.desktop.double_click(*icon.center)
+        self._last_press = (1, time.monotonic())
 
     def menus(self, icon):
         """The menu windows on the screen that show icon's menu."""

@@ -212,6 +212,11 @@ private slots:
         QTest::newRow("double click")
             << QStringList{"click", "--repeat", "2", "--delay", "80", "1"}
             << QStringList{"restore", "LButtonDblClick", "LButtonUp"};
+        // Qt's docked icon has no right double click of its own: the second press must still
+        // reach the component, as the double click it is.
+        QTest::newRow("right double click")
+            << QStringList{"click", "--repeat", "2", "--delay", "80", "3"}
+            << QStringList{"RButtonDown", "RButtonUp", "RButtonDblClick", "RButtonUp"};
     }
     void clicksReachTheComponent()
     {
