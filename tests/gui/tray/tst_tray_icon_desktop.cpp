@@ -8,10 +8,12 @@
 #include "platform/PopupMenu.h"
 #include "platform/qt/QtNotifyArea.h"
 #include "platform/qt/QtTrayPlatform.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/TrayEventLog.h"
 #include "tray/DDTray.h"
 
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
@@ -237,17 +239,13 @@ private slots:
         tray->SetPopupMenuOn(ticRightClick);
         // The menu runs its own loop until it closes; close it from inside once it shows.
         bool shown = false;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, &menu, [&] {
-            if (menu.isVisible()) {
-                shown = true;
-                menu.close();
-            }
+        AnswerDialogs<QMenu> closer([&](QMenu *opened) {
+            shown = opened == &menu && menu.isVisible();
+            opened->close();
         });
-        closer.start(50);
         click({"click", "3"});
         QTRY_VERIFY_WITH_TIMEOUT(log.contains("RButtonDown"), Timeout);
-        QVERIFY(shown);
+        QTRY_VERIFY_WITH_TIMEOUT(shown, Timeout);
         tray->SetPopupMenu(nullptr);
         tray->SetPopupMenuOn(ticRightClickUp);
     }
