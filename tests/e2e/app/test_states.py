@@ -11,7 +11,6 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
@@ -112,10 +111,8 @@ class StatesTest(unittest.TestCase):
             util.wait_until(lambda: not self.desktop.is_viewable(dialog.id), 10, "the dialog to go with it")
 
     def left_press(self, icon):
-        # Two presses on the icon within the double-click time make a double click, which
-        # does not restore: leave the time of one between presses.
+        # The tray host leaves the double-click time between two presses of one button.
         self.desktop.run(["xdotool", "mousemove", "0", "0"])
-        time.sleep(0.6)
         self.desktop.tray.press(icon)
 
     def test_every_state_can_be_left_and_comes_back(self):
