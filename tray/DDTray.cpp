@@ -88,6 +88,8 @@ TDDTrayIcon::TDDTrayIcon(QObject *owner, TrayPlatform &platform, TComponentState
         FIconData.setHIcon(FIcon.Handle());
         bindApplication();
         FStrandedTimer->setSingleShot(true);
+        // A coarse timer may fire 5 % early: before the grace a tray host's restart is given.
+        FStrandedTimer->setTimerType(Qt::PreciseTimer);
         FStrandedTimer->setInterval(TrayAbsenceGraceMs);
         QObject::connect(FStrandedTimer.get(), &QTimer::timeout, this, [this] { endStranding(); });
         FPlatform.notifyArea().WatchIcons(this, [this] { watchForStranding(); });

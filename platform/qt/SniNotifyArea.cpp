@@ -156,6 +156,10 @@ void SniNotifyArea::finishRegistration(Key key, quint64 serial, int attempt, boo
                            [this, key, serial, attempt] { registerItem(key, serial, attempt + 1); });
         return;
     }
+    if (accepted && std::exchange(it->droppedWhileRegistering, false)) {
+        registerAgain(key, it.value());
+        return;
+    }
     it->state = accepted ? State::Shown : State::Refused;
     if (!accepted)
         qWarning("Tray icon: the StatusNotifierWatcher refused item %s", qPrintable(it->item->serviceName()));
@@ -167,33 +171,40 @@ void SniNotifyArea::itemDropped(const QString &watcherName)
 {
     for (auto it = m_icons.begin(); it != m_icons.end(); ++it) {
         Entry &entry = it.value();
-        if (entry.state != State::Shown || !entry.item->isNamedBy(watcherName))
+        if (entry.state == State::Refused || !entry.item->isNamedBy(watcherName))
             continue;
-        const qint64 now = m_clock.elapsed();
-        if (now - entry.lastDropMs > ReRegisterBudgetResetMs)
-            entry.drops = 0;
-        entry.lastDropMs = now;
-        const QString service = entry.item->serviceName();
-        if (entry.drops >= ReRegisterAttempts) {
-            entry.state = State::Refused;
-            qWarning("Tray icon: the StatusNotifierWatcher dropped item %s again; no more registrations",
-                     qPrintable(service));
-            emit registrationFinished(it.key().first, it.key().second, false);
-        } else {
-            const int delay = ReRegisterFirstDelayMs << entry.drops;
-            ++entry.drops;
-            entry.state = State::Registering;
-            qWarning("Tray icon: the StatusNotifierWatcher dropped item %s; registering it again in %d ms "
-                     "(%d of %d)",
-                     qPrintable(service), delay, entry.drops, ReRegisterAttempts);
-            // Only a shown item is dropped, so no earlier registration of it is still under way.
-            const Key key = it.key();
-            const quint64 serial = entry.serial;
-            QTimer::singleShot(delay, this, [this, key, serial] { registerItem(key, serial, 0); });
-        }
-        emit iconsChanged();
+        // A registration is sent only after the last drop was heard, and a watcher drops only
+        // what it took: a drop heard meanwhile is of the registration under way.
+        if (entry.state == State::Registering)
+            entry.droppedWhileRegistering = true;
+        else
+            registerAgain(it.key(), entry);
         return;
     }
+}
+
+void SniNotifyArea::registerAgain(Key key, Entry &entry)
+{
+    const qint64 now = m_clock.elapsed();
+    if (now - entry.lastDropMs > ReRegisterBudgetResetMs)
+        entry.drops = 0;
+    entry.lastDropMs = now;
+    const QString service = entry.item->serviceName();
+    if (entry.drops >= ReRegisterAttempts) {
+        entry.state = State::Refused;
+        qWarning("Tray icon: the StatusNotifierWatcher dropped item %s again; no more registrations",
+                 qPrintable(service));
+        emit registrationFinished(key.first, key.second, false);
+    } else {
+        const int delay = ReRegisterFirstDelayMs << entry.drops;
+        ++entry.drops;
+        entry.state = State::Registering;
+        qWarning("Tray icon: the StatusNotifierWatcher dropped item %s; registering it again in %d ms (%d of %d)",
+                 qPrintable(service), delay, entry.drops, ReRegisterAttempts);
+        const quint64 serial = entry.serial;
+        QTimer::singleShot(delay, this, [this, key, serial] { registerItem(key, serial, 0); });
+    }
+    emit iconsChanged();
 }
 
 void SniNotifyArea::WatchIcons(QObject *context, std::function<void()> changed)

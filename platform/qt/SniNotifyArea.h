@@ -81,6 +81,9 @@ private:
         UINT callbackMessage = 0;
         bool callbacks = false;
         int drops = 0;          // re-registrations since the budget was last reset
+        // The watcher announced the drop before its answer to the registration came (the two
+        // come on different connections): the registration it accepted is already gone.
+        bool droppedWhileRegistering = false;
         qint64 lastDropMs = 0;  // on m_clock
         // When the last Activate / ContextMenu came (on m_clock), for telling double clicks;
         // -1 after a double click, so that a third press starts anew.
@@ -98,6 +101,7 @@ private:
                QPoint position);
     void click(Key key, quint64 serial, UINT down, UINT up, QPoint position);
     void itemDropped(const QString &watcherName);
+    void registerAgain(Key key, Entry &entry);
     static void discard(StatusNotifierItem *item);
 
     MessageWindows &m_messageWindows;

@@ -28,11 +28,21 @@ class StrandingCases:
     def icon(self):
         return wait_our_tray_icon(self.desktop, self.program.pid, timeout=30)
 
-    def wait_back_minimised(self, lost_at):
+    def another_window_in_front(self):
+        """A window of another program, active, as the user works in it while ours is hidden."""
+        other = util.spawn(["xmessage", "-geometry", "300x200+40+40", "another program"], env=self.desktop.env())
+        self.addCleanup(util.stop_session, other, 2.0)
+        window = self.desktop.find_window(title="xmessage")
+        self.desktop.activate_window(window.id)
+        util.wait_until(lambda: self.desktop.active_window() == window.id, 10, "the other window in front")
+        return window.id
+
+    def wait_back_minimised(self, lost_at, other):
         util.wait_until(lambda: self.desktop.taskbar_has("Quillmoor"), HANG, "the window back on the taskbar")
         self.assertGreaterEqual(time.monotonic() - lost_at, GRACE, "the window came back before the grace was over")
         self.assertTrue(self.desktop.is_minimized(self.window.id), "the window came back, but not minimised")
-        self.assertNotEqual(self.desktop.active_window(), self.window.id, "the window took the focus")
+        self.program.settled()
+        self.assertEqual(self.desktop.active_window(), other, "the window took the focus from the user's window")
         self.assertTrue(self.program.alive())
 
     def restore_from_the_taskbar(self):
@@ -43,9 +53,10 @@ class StrandingCases:
     def test_5_host_gone_while_hidden_the_window_comes_back_minimised(self):
         self.icon()
         hide_to_tray(self.program, self.window.id)
+        other = self.another_window_in_front()
         lost_at = time.monotonic()
         self.desktop.tray.stop()
-        self.wait_back_minimised(lost_at)
+        self.wait_back_minimised(lost_at, other)
 
     def test_6_host_back_the_icon_returns_and_close_hides_again(self):
         self.desktop.tray.start()
@@ -87,10 +98,11 @@ class NeverStrandedOnSni(StrandingCases, ProgramTestCase):
 
     def test_3_a_host_that_refuses_the_item_leaves_the_window_within_reach(self):
         hide_to_tray(self.program, self.window.id)
+        other = self.another_window_in_front()
         self.sni().stop()
         lost_at = time.monotonic()
         self.sni().start(refuse_first=1000)
-        self.wait_back_minimised(lost_at)
+        self.wait_back_minimised(lost_at, other)
         self.assertEqual(self.sni().items(self.program.pid), [])
         self.sni().stop()
         self.sni().start()
@@ -99,10 +111,11 @@ class NeverStrandedOnSni(StrandingCases, ProgramTestCase):
 
     def test_4_a_host_that_drops_the_item_every_time_leaves_the_window_within_reach(self):
         hide_to_tray(self.program, self.window.id)
+        other = self.another_window_in_front()
         self.sni().stop()
         lost_at = time.monotonic()
         self.sni().start(drop_first=1000)
-        self.wait_back_minimised(lost_at)
+        self.wait_back_minimised(lost_at, other)
         self.sni().stop()
         self.sni().start()
         self.icon()

@@ -34,7 +34,10 @@ class TrayLifeOnSni(TrayLifeCases, SniItemCases, ProgramTestCase):
     def test_3_activate_and_context_menu_are_answered_at_once(self):
         item = self.item()
         hide_to_tray(self.program, self.window.id)
+        # Called directly, so the wait a press leaves after the last one is the test's own.
+        self.desktop.tray.wait_out_double_click(1)
         answer = self.sni().activate(item, *self.desktop.tray.icon_at)
+        self.desktop.tray.note_press(1)
         self.assertNotIn("error", answer)
         self.assertLess(answer["elapsed"], ANSWER_WITHIN)
         util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 10, "Activate to restore the window")
@@ -42,7 +45,9 @@ class TrayLifeOnSni(TrayLifeCases, SniItemCases, ProgramTestCase):
         # Where a host at the top left, and one at the bottom right, says its icon is.
         for x, y in ((200, 150), self.desktop.tray.icon_at):
             with self.subTest(at=(x, y)):
+                self.desktop.tray.wait_out_double_click(3)
                 answer = self.sni().context_menu(item, x, y)
+                self.desktop.tray.note_press(3)
                 self.assertNotIn("error", answer)
                 self.assertLess(answer["elapsed"], ANSWER_WITHIN)
                 menu = wait_menu(self.desktop, self.program.pid)[0]

@@ -113,19 +113,23 @@ class TrayHost:
     # Only the last press counts: one of another button in between ends the double click.
     _last_press = (None, float("-inf"))
 
-    def _wait_out_double_click(self, button):
+    def note_press(self, button=1):
+        """A press made behind the tray's back (a host's method called directly)."""
+        self._last_press = (button, time.monotonic())
+
+    def wait_out_double_click(self, button=1):
         last_button, at = self._last_press
         wait = self.DOUBLE_CLICK_TIME - (time.monotonic() - at)
         if last_button == button and wait > 0:
             time.sleep(wait)
 
     def press(self, icon, button=1):
-        self._wait_out_double_click(button)
+        self.wait_out_double_click(button)
         self.desktop.click(*icon.center, button=button)
         self._last_press = (button, time.monotonic())
 
     def double_press(self, icon):
-        self._wait_out_double_click(1)
+        self.wait_out_double_click(1)
         self.desktop.double_click(*icon.center)
         self._last_press = (1, time.monotonic())
 
@@ -287,7 +291,7 @@ class ScriptedSniTray(TrayHost):
     def press(self, icon, button=1):
         # The program takes a second call for one button within the double-click time as the
         # second press of a double click, as it does a second press on an X11 icon.
-        self._wait_out_double_click(button)
+        self.wait_out_double_click(button)
         answer = self._call(icon, button)
         self._last_press = (button, time.monotonic())
         return answer
