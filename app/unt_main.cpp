@@ -1,6 +1,7 @@
 #include "app/unt_main.h"
 #include "ui_unt_main.h"
 
+#include "app/ToolbarKeyboard.h"
 #include "app/WindowFont.h"
 #include "app/browser/BrowserProfile.h"
 #include "app/portal/PortalAddresses.h"
@@ -43,7 +44,10 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
     il1->setObjectName(QStringLiteral("il1"));
     VisualResources::LoadToolbarPictures(*il1);
     applyToolbarPictures();
-    ui->img1->setPixmap(QPixmap::fromImage(VisualResources::Logo()));
+    QList<QImage> logos;
+    for (const qreal scale : VisualResources::PictureScales)
+        logos.append(VisualResources::Logo(scale));
+    ui->img1->SetPictures(logos);
 
     m_applicationWindow = makeApplicationWindow(*this, m_application);
     createTrayIcon(tray);
@@ -56,6 +60,10 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
     connect(ui->btn7, &QToolButton::clicked, this, &TForm1::btn7Click);
     connect(ui->btn9, &QToolButton::clicked, this, &TForm1::btn9Click);
     connect(ui->img1, &TImage::clicked, this, &TForm1::img1Click);
+    // The commands and the logo in the order they stand.
+    new ToolbarKeyboard(*this, {ui->btn3, ui->btn2, ui->btn1, ui->btn9, ui->btn7, ui->img1}, *ui->wb1);
+    // The window opens with the keyboard in the page, as before the toolbar took the focus.
+    ui->wb1->setFocus();
 
     resize(974, 562);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -121,10 +129,12 @@ void TForm1::createTrayIcon(TrayPlatform &tray)
 void TForm1::applyToolbarPictures()
 {
     // Command buttons draw picture ImageIndex of il1; separators carry an index but draw none.
+    // il1 holds the pictures at 1x; a button shows the same picture drawn for its screen's
+    // device pixel ratio, so it is as sharp as its caption at 150 % and 200 %.
     const QList<QToolButton *> buttons = ui->tlb1->findChildren<QToolButton *>();
     for (QToolButton *button : buttons) {
         const int index = button->property("ImageIndex").toInt();
-        button->setIcon(il1->GetIcon(index));
+        button->setIcon(index < il1->Count() ? VisualResources::ToolbarIcon(index) : QIcon());
     }
 }
 
