@@ -2,9 +2,9 @@
 
 #include "app/ToolkitAccessibilitySetting.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QVariantMap>

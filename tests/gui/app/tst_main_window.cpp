@@ -50,17 +50,18 @@ T *child(QWidget *parent, const char *name)
 }
 
 // Controls a screen reader would find without a name: every shown control of the window's
-// accessibility tree but the containers, each as "role (object name)".
+// accessibility tree but the containers, each as "role (object name)". A page's document is
+// the page's own, named by its title: not looked into.
 QStringList unnamedControls(QWidget *window)
 {
     QStringList unnamed;
     std::function<void(QAccessibleInterface *)> visit = [&](QAccessibleInterface *node) {
-        if (!node || node->state().invisible)
+        if (!node || node->state().invisible || node->role() == QAccessible::WebDocument)
             return;
         const QAccessible::Role role = node->role();
         const bool container = role == QAccessible::Client || role == QAccessible::Pane || role == QAccessible::Grouping
             || role == QAccessible::Window || role == QAccessible::Dialog || role == QAccessible::Separator
-            || role == QAccessible::ScrollBar || role == QAccessible::Filler;
+            || role == QAccessible::Border || role == QAccessible::ScrollBar;
         if (!container && node->text(QAccessible::Name).trimmed().isEmpty())
             unnamed << QStringLiteral("%1 (%2)").arg(int(role)).arg(node->object() ? node->object()->objectName() : QString());
         for (int i = 0; i < node->childCount(); ++i)
@@ -419,15 +420,14 @@ private slots:
         view->page()->setHtml(QStringLiteral("<input id=field autofocus>"), QUrl(QStringLiteral("http://www.zorvani.com/")));
         QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 20000);
         view->setFocus();
-        const auto activeElement = [view] {
+        const auto activeElement = [view]() -> QString {
             QString id;
             bool done = false;
             view->page()->runJavaScript(QStringLiteral("document.activeElement.id"), [&](const QVariant &value) {
                 id = value.toString();
                 done = true;
             });
-            QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
-            return id;
+            return QTest::qWaitFor([&] { return done; }, 10000) ? id : QStringLiteral("(no answer)");
         };
         QTRY_COMPARE_WITH_TIMEOUT(activeElement(), QStringLiteral("field"), 10000);
 

@@ -53,7 +53,6 @@ public:
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-a11y-bus"));
         m_thread.quit();
         m_thread.wait();
-        m_status.moveToThread(QThread::currentThread());
     }
 
 private:
