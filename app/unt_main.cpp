@@ -17,6 +17,8 @@
 #include "platform/qt/DefaultBrowser.h"
 #include "tray/DDTray.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -28,12 +30,26 @@
 
 namespace {
 QString portalUrl(TPortalPage page) { return QString::fromStdString(PortalUrl(page)); }
+
+// A plain top-level widget is a pane to assistive technologies; the main window is a window
+// (a frame to a screen reader), which they announce by its title when it comes to the front.
+QAccessibleInterface *accessibleMainWindow(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TForm1") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
 }  // namespace
 
 TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform &tray, SessionEnd &session,
                const ApplicationWindowFactory &makeApplicationWindow, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), m_application(application), m_browsing(browsing)
 {
+    static const bool windowRoleInstalled = [] {
+        QAccessible::installFactory(&accessibleMainWindow);
+        return true;
+    }();
+    Q_UNUSED(windowRoleInstalled);
     ui->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
     WindowFont::Apply(*this);

@@ -20,16 +20,31 @@ from webviews import LOGIN_TITLE, press_button, wait_window  # noqa: E402
 
 ENGINE_SWITCH = "--force-renderer-accessibility"
 APP_NAME = "quillmoor"
+# The engine reports the switches it starts with.
+ENGINE_REPORT = {"QT_LOGGING_RULES": "qt.webenginecontext.debug=true"}
 HOME_LINKS = ["首页 (home)", "会员登录 (login)", "求购信息 (buy requests)", "供应信息 (supply information)",
               "企业网店 (enterprise shops)", "论坛 (forum)"]
 
 
 def command_line(pid):
+    """The process's arguments. The engine's processes rewrite their title as one line with
+    blanks between the arguments, so both are taken as separators."""
     try:
         with open("/proc/%d/cmdline" % pid, "rb") as f:
-            return f.read().decode("utf-8", "replace").split("\0")
+            return f.read().decode("utf-8", "replace").replace("\0", " ").split()
     except OSError:
         return []
+
+
+def engine_flags(program):
+    """The engine's own command line as it reports it when it starts (its "Init Parameters",
+    logged with qt.webenginecontext.debug): the switches of its browser process, which keeps
+    them to itself rather than handing them to the page processes."""
+    text = program.stderr_text()
+    if "Init Parameters:" not in text:
+        return None
+    part = text.split("Init Parameters:", 1)[1]
+    return [line.strip().lstrip("*").split()[0] for line in part.splitlines() if line.strip().startswith("*")]
 
 
 def engine_processes(program):
@@ -43,6 +58,7 @@ def nodes(tree, role=None):
 
 
 class ScreenReaderRunning(ProgramTestCase):
+    program_env = ENGINE_REPORT
 
     @classmethod
     def make_desktop(cls):
@@ -62,11 +78,11 @@ class ScreenReaderRunning(ProgramTestCase):
         return seen["tree"]
 
     def test_1_the_engine_runs_with_its_accessibility_on(self):
-        renderers = util.poll(lambda: [p for p in engine_processes(self.program) if "--type=renderer" in p], 30)
-        self.assertTrue(renderers, "no page process")
-        for line in renderers:
-            self.assertIn(ENGINE_SWITCH, line)
+        flags = util.poll(lambda: engine_flags(self.program), 30)
+        self.assertTrue(flags, "the engine did not report its parameters")
+        self.assertIn(ENGINE_SWITCH.lstrip("-"), flags)
         # The user's own flags are kept: the portal is still the proxy.
+        self.assertIn("proxy-server", flags)
         self.assertTrue(self.portal.find(self.portal.main_url()))
 
     def test_2_the_home_page_is_in_the_tree(self):
@@ -95,6 +111,7 @@ class ScreenReaderRunning(ProgramTestCase):
 
 class NoScreenReader(ProgramTestCase):
     """The accessibility bus is there (as on most desktops) but nothing reads it."""
+    program_env = ENGINE_REPORT
 
     @classmethod
     def make_desktop(cls):
@@ -102,9 +119,14 @@ class NoScreenReader(ProgramTestCase):
 
     def test_the_engine_runs_with_its_accessibility_off(self):
         self.assertEqual(self.desktop.accessibility.status(), {"IsEnabled": False, "ScreenReaderEnabled": False})
+        flags = util.poll(lambda: engine_flags(self.program), 30)
+        self.assertTrue(flags, "the engine did not report its parameters")
+        self.assertIn("proxy-server", flags)
+        self.assertNotIn(ENGINE_SWITCH.lstrip("-"), flags)
+        # Nor does a page process carry it.
         renderers = util.poll(lambda: [p for p in engine_processes(self.program) if "--type=renderer" in p], 30)
         self.assertTrue(renderers, "no page process")
-        for line in engine_processes(self.program):
+        for line in renderers:
             self.assertNotIn(ENGINE_SWITCH, line)
 
 
@@ -153,12 +175,19 @@ class KeyboardOnly(ProgramTestCase):
         since = self.portal.now()
         press_button(self.desktop, self.window, "求购信息")
         self.portal.wait_loaded("keys", timeout=30, since=since)
-        self.typed_reaches_the_field("a")
+        # The user is typing in the page's field.
+        self.program.click_element("keys", "field")
+        self.typed_reaches_the_field("x")
         # The logo: the page stays, and so does the keyboard, in its field.
         handed = len(self.program.browser_opened())
         self.desktop.click(self.window.x + 307 + 60, self.window.y + 2 + 30)
         self.assertTrue(util.poll(lambda: len(self.program.browser_opened()) > handed, 10), "the logo's hand-over")
         self.typed_reaches_the_field("b")
+        # A command: the new page's field has the keyboard, not the toolbar's button.
+        since = self.portal.now()
+        press_button(self.desktop, self.window, "求购信息")
+        self.portal.wait_loaded("keys", timeout=30, since=since)
+        self.typed_reaches_the_field("a")
 
 
 if __name__ == "__main__":

@@ -486,6 +486,7 @@ private slots:
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         QCOMPARE(accessibleName(m_form), QStringLiteral("Quillmoor"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_form)->role(), QAccessible::Window);
         const QStringList names = {accessibleName(child<QWidget>(m_form, "btn3")), accessibleName(child<QWidget>(m_form, "btn2")),
                                    accessibleName(child<QWidget>(m_form, "btn1")), accessibleName(child<QWidget>(m_form, "btn9")),
                                    accessibleName(child<QWidget>(m_form, "btn7"))};
