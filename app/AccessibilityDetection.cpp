@@ -6,9 +6,14 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QList>
+#include <QLoggingCategory>
 #include <QVariantMap>
 #include <QtGlobal>
+
+// What the look-up cost at start-up (QT_LOGGING_RULES="quillmoor.accessibility.debug=true").
+Q_LOGGING_CATEGORY(lcAccessibility, "quillmoor.accessibility", QtInfoMsg)
 
 namespace {
 
@@ -63,16 +68,23 @@ void readBusStatus(AccessibilitySignals &seen, std::chrono::milliseconds busWait
 
 AccessibilitySignals AccessibilitySignals::Read(std::chrono::milliseconds busWait)
 {
+    QElapsedTimer clock;
+    clock.start();
     AccessibilitySignals seen;
+    const auto done = [&] {
+        qCDebug(lcAccessibility, "assistive technology %s: read in %lld us",
+                AssistiveTechnologyRunning(seen) ? "running" : "not running", static_cast<long long>(clock.nsecsElapsed() / 1000));
+        return seen;
+    };
     // Qt's bridge takes any value as on; so do we.
     seen.qtAlwaysOn = qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     if (AssistiveTechnologyRunning(seen))
-        return seen;
+        return done();
     readBusStatus(seen, busWait);
     if (AssistiveTechnologyRunning(seen))
-        return seen;
+        return done();
     seen.toolkitAccessibility = ToolkitAccessibilitySetting();
-    return seen;
+    return done();
 }
 
 bool AssistiveTechnologyRunning(const AccessibilitySignals &seen)
