@@ -73,7 +73,8 @@ AccessibilitySignals AccessibilitySignals::Read(std::chrono::milliseconds busWai
     AccessibilitySignals seen;
     const auto done = [&] {
         qCDebug(lcAccessibility, "assistive technology %s: read in %lld us",
-                AssistiveTechnologyRunning(seen) ? "running" : "not running", static_cast<long long>(clock.nsecsElapsed() / 1000));
+                AssistiveTechnologyRunning(seen) ? "running" : "not running",
+                static_cast<long long>(clock.nsecsElapsed() / 1000));
         return seen;
     };
     // Qt's bridge takes any value as on; so do we.

@@ -63,12 +63,13 @@ void TImage::showPictureForScreen()
         return;
     m_shownRatio = ratio;
     // The smallest drawn at or above the screen's ratio; on a denser screen, the largest.
+    const auto fits = [ratio](const QImage &picture) { return picture.devicePixelRatio() >= ratio - 0.01; };
     const QImage *chosen = nullptr;
     for (const QImage &picture : std::as_const(m_pictures))
-        if (picture.devicePixelRatio() >= ratio - 0.01 && (!chosen || picture.devicePixelRatio() < chosen->devicePixelRatio()))
+        if (fits(picture) && (!chosen || picture.devicePixelRatio() < chosen->devicePixelRatio()))
             chosen = &picture;
     for (const QImage &picture : std::as_const(m_pictures))
-        if (!chosen || (chosen->devicePixelRatio() < ratio - 0.01 && picture.devicePixelRatio() > chosen->devicePixelRatio()))
+        if (!chosen || (!fits(*chosen) && picture.devicePixelRatio() > chosen->devicePixelRatio()))
             chosen = &picture;
     setPixmap(QPixmap::fromImage(*chosen));
 }
