@@ -1,11 +1,77 @@
 #include "app/TImage.h"
 
+#include "app/FocusMark.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
+#include <QPixmap>
+
+namespace {
+
+// What a screen reader sees: a button with the control's name, pressed through its action.
+class TImageAccessible : public QAccessibleWidget {
+public:
+    explicit TImageAccessible(TImage *image) : QAccessibleWidget(image, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString &actionName) override
+    {
+        // After the assistive technology's call has been answered, as a click would come.
+        if (actionName == pressAction())
+            QMetaObject::invokeMethod(static_cast<TImage *>(widget()), &TImage::Press, Qt::QueuedConnection);
+    }
+};
+
+QAccessibleInterface *accessibleTImage(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TImage") && object && object->isWidgetType())
+        return new TImageAccessible(static_cast<TImage *>(object));
+    return nullptr;
+}
+
+}  // namespace
 
 TImage::TImage(QWidget *parent) : QLabel(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&accessibleTImage);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setScaledContents(false);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void TImage::Press() { emit clicked(); }
+
+void TImage::SetPictures(const QList<QImage> &pictures)
+{
+    m_pictures = pictures;
+    m_shownRatio = 0;
+    showPictureForScreen();
+}
+
+void TImage::showPictureForScreen()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_pictures.isEmpty() || ratio == m_shownRatio)
+        return;
+    m_shownRatio = ratio;
+    // The smallest drawn at or above the screen's ratio; on a denser screen, the largest.
+    const auto fits = [ratio](const QImage &picture) { return picture.devicePixelRatio() >= ratio - 0.01; };
+    const QImage *chosen = nullptr;
+    for (const QImage &picture : std::as_const(m_pictures))
+        if (fits(picture) && (!chosen || picture.devicePixelRatio() < chosen->devicePixelRatio()))
+            chosen = &picture;
+    for (const QImage &picture : std::as_const(m_pictures))
+        if (!chosen || (!fits(*chosen) && picture.devicePixelRatio() > chosen->devicePixelRatio()))
+            chosen = &picture;
+    setPixmap(QPixmap::fromImage(*chosen));
 }
 
 void TImage::mousePressEvent(QMouseEvent *event)
@@ -21,5 +87,24 @@ void TImage::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     QLabel::mouseReleaseEvent(event);
     if (click)
-        emit clicked();
+        Press();
+}
+
+void TImage::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat()) {
+        event->accept();
+        Press();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void TImage::paintEvent(QPaintEvent *event)
+{
+    // The screen's ratio is known for certain only once the window is on it.
+    showPictureForScreen();
+    QLabel::paintEvent(event);
+    FocusMark::Paint(*this);
 }

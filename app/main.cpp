@@ -1,5 +1,6 @@
 // Quillmoor: a desktop window on the Zorvani purchasing portal.
 
+#include "app/AccessibilityDetection.h"
 #include "app/QtTranslations.h"
 #include "app/Quillmoor.h"
 #include "platform/PlatformChoice.h"
@@ -25,7 +26,10 @@ int main(int argc, char *argv[])
     // What is Qt's own (standard buttons, the file dialog) speaks the desktop's language.
     QtTranslations::Install(qtApplication);
 
+    // Pages reach a screen reader only with the engine's accessibility on, which it reads once.
+    EngineAccessibility engineAccessibility(AccessibilitySignals::Read(EngineAccessibility::BusWait));
     Quillmoor program(QtDesktopServices(QApplication::applicationName()));
+    engineAccessibility.Release();
     program.Show();
     return qtApplication.exec();
 }

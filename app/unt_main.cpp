@@ -1,6 +1,7 @@
 #include "app/unt_main.h"
 #include "ui_unt_main.h"
 
+#include "app/ToolbarKeyboard.h"
 #include "app/WindowFont.h"
 #include "app/browser/BrowserProfile.h"
 #include "app/portal/PortalAddresses.h"
@@ -17,6 +18,8 @@
 #include "platform/qt/DefaultBrowser.h"
 #include "tray/DDTray.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -28,12 +31,26 @@
 
 namespace {
 QString portalUrl(TPortalPage page) { return QString::fromStdString(PortalUrl(page)); }
+
+// A plain top-level widget is a pane to assistive technologies; the main window is a window
+// (a frame to a screen reader), which they announce by its title when it comes to the front.
+QAccessibleInterface *accessibleMainWindow(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TForm1") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
 }  // namespace
 
 TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform &tray, SessionEnd &session,
                const ApplicationWindowFactory &makeApplicationWindow, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), m_application(application), m_browsing(browsing)
 {
+    static const bool windowRoleInstalled = [] {
+        QAccessible::installFactory(&accessibleMainWindow);
+        return true;
+    }();
+    Q_UNUSED(windowRoleInstalled);
     ui->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
     WindowFont::Apply(*this);
@@ -44,7 +61,10 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
     il1->setObjectName(QStringLiteral("il1"));
     VisualResources::LoadToolbarPictures(*il1);
     applyToolbarPictures();
-    ui->img1->setPixmap(QPixmap::fromImage(VisualResources::Logo()));
+    QList<QImage> logos;
+    for (const qreal scale : VisualResources::PictureScales)
+        logos.append(VisualResources::Logo(scale));
+    ui->img1->SetPictures(logos);
 
     m_applicationWindow = makeApplicationWindow(*this, m_application);
     createTrayIcon(tray);
@@ -57,6 +77,10 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
     connect(ui->btn7, &QToolButton::clicked, this, &TForm1::btn7Click);
     connect(ui->btn9, &QToolButton::clicked, this, &TForm1::btn9Click);
     connect(ui->img1, &TImage::clicked, this, &TForm1::img1Click);
+    // The commands and the logo in the order they stand.
+    new ToolbarKeyboard(*this, {ui->btn3, ui->btn2, ui->btn1, ui->btn9, ui->btn7, ui->img1}, *ui->wb1);
+    // The window opens with the keyboard in the page, as before the toolbar took the focus.
+    ui->wb1->setFocus();
 
     resize(974, 562);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -137,10 +161,12 @@ void TForm1::createTrayIcon(TrayPlatform &tray)
 void TForm1::applyToolbarPictures()
 {
     // Command buttons draw picture ImageIndex of il1; separators carry an index but draw none.
+    // il1 holds the pictures at 1x; a button shows the same picture drawn for its screen's
+    // device pixel ratio, so it is as sharp as its caption at 150 % and 200 %.
     const QList<QToolButton *> buttons = ui->tlb1->findChildren<QToolButton *>();
     for (QToolButton *button : buttons) {
         const int index = button->property("ImageIndex").toInt();
-        button->setIcon(il1->GetIcon(index));
+        button->setIcon(index < il1->Count() ? VisualResources::ToolbarIcon(index) : QIcon());
     }
 }
 

@@ -24,6 +24,7 @@ import ctypes
 import json
 import os
 import platform
+import re
 import shutil
 import signal
 import statistics
@@ -38,6 +39,7 @@ REPO_ROOT = BENCH_DIR.parent
 sys.path.insert(0, str(REPO_ROOT / "tests" / "e2e"))
 
 from harness import DemoPortal, ScriptedDesktop, util  # noqa: E402
+from harness.accessibility import AccessibilityBus  # noqa: E402
 from harness.portal import fixture, query_of  # noqa: E402
 from harness.program import program_environment  # noqa: E402
 from harness.x11 import VIEWABLE, XConnection  # noqa: E402
@@ -545,7 +547,9 @@ def measure_start(subject, desktop, portal, settle, home):
         time.sleep(settle)
         run.check_alive()
         memory = tree_memory(run.pid)
+        detection = re.search(r"assistive technology [a-z ]+: read in (\d+) us", _read(run.log_path) or "")
         return {
+            "accessibility_read_us": int(detection.group(1)) if detection else None,
             "request_ms": (home["time"] - run.started) * 1000,
             "loaded_ms": (loaded["time"] - run.started) * 1000,
             "cpu_ms": tree_cpu_ms(run.pid),
@@ -556,6 +560,72 @@ def measure_start(subject, desktop, portal, settle, home):
         }
     finally:
         run.stop()
+
+
+# The desktops the program's accessibility figures are taken on: no accessibility bus (most
+# desktops without a screen reader that do not start one), the bus with nothing reading it
+# (a GNOME session), and a screen reader marked as running (the engine's accessibility on).
+ACCESSIBILITY_CASES = (("no bus", None), ("bus, no reader", "bus"), ("screen reader", "screen reader"))
+
+
+def measure_accessibility(subject, desktop, portal, args, log):
+    """First starts of the program with the desktop's accessibility bus absent, idle and
+    with a screen reader marked as running, in rounds; the bus and its registry are the
+    desktop's (a session of their own), not counted in the run. No screen reader walks the
+    tree meanwhile: what is measured is what the program and the engine pay to offer it."""
+    # The program reports what its own look-up at start-up cost.
+    subject = Subject(subject.key, subject.label, subject.binary, subject.window_title,
+                      dict(subject.extra_env, QT_LOGGING_RULES="quillmoor.accessibility.debug=true"))
+    results = {}
+    for n in range(args.accessibility_runs):
+        for key, kind in ACCESSIBILITY_CASES:
+            log("accessibility %s %d/%d" % (key, n + 1, args.accessibility_runs))
+            bus = None
+            home = util.make_workdir("quillmoor-bench-home-")
+            try:
+                if kind:
+                    bus = AccessibilityBus(desktop).start()
+                    if kind == "screen reader":
+                        bus.set_screen_reader(True)
+                results.setdefault(key, []).append(measure_start(subject, desktop, portal, args.settle, home))
+            finally:
+                shutil.rmtree(home, ignore_errors=True)
+                if bus is not None:
+                    bus.stop()
+    return results
+
+
+def report_accessibility(results, args, p):
+    runs = results.get("accessibility")
+    if not runs:
+        return
+    row = "%-44s" + " %14s" * len(ACCESSIBILITY_CASES)
+    p(row % (("accessibility (quillmoor, first start)",) + tuple(key for key, _ in ACCESSIBILITY_CASES)))
+    p("-" * (44 + 15 * len(ACCESSIBILITY_CASES)))
+
+    def value(key, field, scale=1.0):
+        values = [r[field] for r in runs.get(key, []) if r.get(field) is not None]
+        return median(values) * scale if values else None
+
+    for label, field, digits, unit, scale in (("the program's look-up at start-up", "accessibility_read_us", 0,
+                                               " us", 1.0),
+                                              ("process start -> home request", "request_ms", 0, " ms", 1.0),
+                                              ("process start -> home loaded", "loaded_ms", 0, " ms", 1.0),
+                                              ("  CPU time of the run, to %.0f s after loaded" % args.settle,
+                                               "cpu_ms", 0, " ms", 1.0),
+                                              ("memory: PSS of the run, home page loaded", "pss_kib", 1, " MiB",
+                                               1 / MIB)):
+        values = [value(key, field, scale) for key, _ in ACCESSIBILITY_CASES]
+        p(row % ((label,) + tuple(fmt(v, digits, unit) for v in values)))
+    off = value("no bus", "pss_kib", 1 / MIB)
+    on = value("screen reader", "pss_kib", 1 / MIB)
+    p(row % (("  screen reader's / no bus's memory", "", "", fmt(ratio(on, off), 2, "x"))))
+    p("(medians of %d first starts each; the engine's accessibility is on in the last column only)"
+      % args.accessibility_runs)
+    for key, _ in ACCESSIBILITY_CASES:
+        p("  %-16s loaded ms: %s; PSS MiB: %s" % (key, " ".join("%.0f" % r["loaded_ms"] for r in runs.get(key, [])),
+                                                  " ".join("%.1f" % (r["pss_kib"] / MIB) for r in runs.get(key, []))))
+    p()
 
 
 def button_centre(window, name):
@@ -932,6 +1002,8 @@ def report(results, args, out=sys.stdout):
         print_wakers(p, "quillmoor idle %d" % n, idle)
     if floor_idle:
         print_wakers(p, "engine floor idle", floor_idle)
+    p()
+    report_accessibility(results, args, p)
 
 
 def print_wakers(p, title, idle):
@@ -984,6 +1056,10 @@ def main(argv=None):
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="extra environment for both engine programs (quillmoor and the floor), "
                              "to compare a setting; may be repeated")
+    parser.add_argument("--accessibility-runs", type=int, default=3,
+                        help="first starts of the program per accessibility case (0: none)")
+    parser.add_argument("--accessibility-only", action="store_true",
+                        help="only the program's start-up and memory with accessibility on and off")
     parser.add_argument("--json", help="also write every figure here")
     parser.add_argument("--screen", type=int, nargs=2, default=[1280, 800], metavar=("W", "H"))
     args = parser.parse_args(argv)
@@ -1030,9 +1106,12 @@ def main(argv=None):
         pointer = Pointer(desktop.display)
         bus = None
         try:
-            if args.epiphany:
+            if args.epiphany and not args.accessibility_only:
                 bus = SessionBus(desktop)
                 subjects.append(Epiphany("epiphany", "GNOME Web", args.epiphany, bus))
+            if args.accessibility_only:
+                subjects = subjects[:1]
+                args.warmup = args.runs = args.sessions = 0
             # Rounds over all programs, so a change in the machine's load falls on each alike.
             for n in range(args.warmup + args.runs):
                 for subject in subjects:
@@ -1044,7 +1123,9 @@ def main(argv=None):
             for n in range(args.sessions):
                 log("session %d/%d" % (n + 1, args.sessions))
                 results["sessions"].append(measure_session(subjects[0], desktop, portal, pointer, args, log))
-            if args.idle_seconds > 0 and not args.no_floor_idle:
+            if args.accessibility_runs > 0:
+                results["accessibility"] = measure_accessibility(subjects[0], desktop, portal, args, log)
+            if args.idle_seconds > 0 and not args.no_floor_idle and not args.accessibility_only:
                 log("engine floor idle %d s" % args.idle_seconds)
                 results["floor_idle"] = measure_floor_idle(subjects[1], desktop, portal, pointer, args)
         finally:
@@ -1057,7 +1138,10 @@ def main(argv=None):
     results["engine_version"] = engine_version(ours[0]["user_agent"]) if ours else None
     results["chromium_version"] = chromium_version(args.chromium) if args.chromium else None
 
-    report(results, args)
+    if args.accessibility_only:
+        report_accessibility(results, args, print)
+    else:
+        report(results, args)
     print("(benchmark took %.0f s)" % results["seconds"])
     if args.json:
         with open(args.json, "w") as f:

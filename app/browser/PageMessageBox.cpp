@@ -37,6 +37,7 @@ PageMessageBox::PageMessageBox(Kind kind, const QString &originLine, const QStri
         kind == Kind::Alert ? QStyle::SP_MessageBoxInformation : QStyle::SP_MessageBoxQuestion;
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     ui->icon->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(iconSize, iconSize));
+    ui->icon->setAccessibleName(kind == Kind::Alert ? QStringLiteral("信息") : QStringLiteral("问题"));
 
     QPushButton *main = nullptr;
     if (kind == Kind::LeavePage) {

@@ -2,31 +2,63 @@
 
 #include "platform/ImageList.h"
 
+#include <QPixmap>
 #include <QString>
+
+#include <iterator>
 
 // The pictures are rendered from artwork/ at build time and compiled in under :/quillmoor.
 namespace VisualResources {
 
 namespace {
-QImage picture(const QString &name)
+// name: the 1x picture's file name without ".png"; the others carry "@<scale>x".
+QImage picture(const QString &name, qreal scale)
 {
-    return QImage(QStringLiteral(":/quillmoor/") + name);
+    const QString at = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+    QImage image(QStringLiteral(":/quillmoor/%1%2.png").arg(name, at));
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
+QString toolbarName(int index)
+{
+    static const char *const names[ToolbarPictureCount] = {
+        "toolbar-0-login", "toolbar-1-supply", "toolbar-2-buy-requests", "toolbar-3-forum", "toolbar-4-shops",
+    };
+    return QString::fromLatin1(names[index]);
 }
 }  // namespace
 
-void LoadToolbarPictures(TImageList &list)
+qreal PictureScaleFor(qreal devicePixelRatio)
 {
-    static const char *const names[ToolbarPictureCount] = {
-        "toolbar-0-login.png", "toolbar-1-supply.png", "toolbar-2-buy-requests.png",
-        "toolbar-3-forum.png", "toolbar-4-shops.png",
-    };
-    for (const char *name : names)
-        list.Add(picture(QString::fromLatin1(name)).convertToFormat(QImage::Format_ARGB32));
+    for (const qreal scale : PictureScales)
+        if (scale >= devicePixelRatio - 0.01)
+            return scale;
+    return PictureScales[std::size(PictureScales) - 1];
 }
 
-QImage Logo()
+void LoadToolbarPictures(TImageList &list)
 {
-    return picture(QStringLiteral("logo.png")).convertToFormat(QImage::Format_RGB32);
+    for (int index = 0; index < ToolbarPictureCount; ++index)
+        list.Add(ToolbarPicture(index, 1));
+}
+
+QImage ToolbarPicture(int index, qreal scale)
+{
+    return picture(toolbarName(index), scale).convertToFormat(QImage::Format_ARGB32);
+}
+
+QIcon ToolbarIcon(int index)
+{
+    QIcon icon;
+    for (const qreal scale : PictureScales)
+        icon.addPixmap(QPixmap::fromImage(ToolbarPicture(index, scale)));
+    return icon;
+}
+
+QImage Logo(qreal scale)
+{
+    return picture(QStringLiteral("logo"), scale).convertToFormat(QImage::Format_RGB32);
 }
 
 QIcon MainIcon()

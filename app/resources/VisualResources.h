@@ -12,14 +12,31 @@ inline constexpr int ToolbarPictureSize = 48;
 inline constexpr int ToolbarPictureCount = 5;
 inline constexpr int LogoWidth = 210;
 inline constexpr int LogoHeight = 61;
-inline constexpr int MainIconSizes[] = {16, 32, 48, 64, 128};
+// The icon's sizes: those it is installed at (16, 32, 48, 64, 128) and those the small ones
+// take on screens at 125 %, 150 % and 200 %.
+inline constexpr int MainIconSizes[] = {16, 20, 24, 32, 40, 48, 64, 96, 128};
+
+// The device pixel ratios the toolbar pictures and the logo are drawn for.
+inline constexpr qreal PictureScales[] = {1, 1.25, 1.5, 2};
+
+// The drawn scale to show on a screen of `devicePixelRatio`: the nearest at or above it (a
+// picture is made smaller to fit, never larger), the largest beyond 2.
+qreal PictureScaleFor(qreal devicePixelRatio);
 
 // Fills il1 with the five 48 x 48 toolbar pictures, by index:
 // 0 login, 1 supply information, 2 buy requests, 3 forum, 4 enterprise shops.
 void LoadToolbarPictures(TImageList &list);
 
-// The portal's logo, 210 x 61.
-QImage Logo();
+// One toolbar picture (index as above) drawn at `scale`, one of PictureScales, with that
+// device pixel ratio.
+QImage ToolbarPicture(int index, qreal scale);
+
+// A toolbar picture at every scale: a button shows the one its screen needs.
+QIcon ToolbarIcon(int index);
+
+// The portal's logo, 210 x 61, drawn at `scale`, one of PictureScales, with that device
+// pixel ratio.
+QImage Logo(qreal scale = 1);
 
 // MAINICON: the application icon at 16, 32, 48, 64 and 128 pixels.
 QIcon MainIcon();

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QtMath>
 
 #include <map>
 
@@ -57,11 +58,18 @@ int addressWidth()
     return width;
 }
 
-void drawAddress(QImage &logo)
+// The letters' pixels are the logo's own: at a larger scale each is a block of device
+// pixels, edges on whole pixels, so they stay as crisp as at 1x.
+void drawAddress(QImage &logo, qreal scale)
 {
     QPainter p(&logo);
-    p.fillRect(AddressBar, QColor(0x2A, 0x2E, 0x36));
-    p.end();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    auto block = [&](const QRect &r, const QColor &colour) {
+        const QPoint from(qCeil(r.left() * scale - 0.5), qCeil(r.top() * scale - 0.5));
+        const QPoint to(qCeil((r.right() + 1) * scale - 0.5), qCeil((r.bottom() + 1) * scale - 0.5));
+        p.fillRect(QRect(from, to - QPoint(1, 1)), colour);
+    };
+    block(AddressBar, QColor(0x2A, 0x2E, 0x36));
     int x = AddressBar.left() + (AddressBar.width() - addressWidth()) / 2;
     const int top = AddressBar.top() + 1;
     for (const char *c = Address; *c; ++c) {
@@ -69,7 +77,7 @@ void drawAddress(QImage &logo)
         for (int y = 0; y < letter.height(); ++y)
             for (int dx = 0; dx < letter.width(); ++dx)
                 if (letter.at(dx, y))
-                    logo.setPixel(x + dx, top + y, qRgb(255, 255, 255));
+                    block(QRect(x + dx, top + y, 1, 1), Qt::white);
         x += letter.width() + LetterGap;
     }
 }
@@ -142,24 +150,26 @@ void drawEmblem(QPainter &p)
 
 namespace Artwork {
 
-QImage LogoPicture()
+QImage LogoPicture(qreal scale)
 {
     constexpr qreal stroke = 2.2;
     const QPainterPath brand = brandPath(stroke);
+    const int width = ScaledSize(Width, scale);
+    const int height = ScaledSize(Height, scale);
 
-    QImage logo(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    QImage logo(width, height, QImage::Format_ARGB32_Premultiplied);
     logo.fill(Qt::white);
     QPainter p(&logo);
 
-    // A soft light-grey drop shadow, below and to the right of the name.
-    const QImage shadow = BoxBlur(RenderSmooth(Width, Height, Width, Height, Oversample, [&](QPainter &s) {
+    // A soft light-grey drop shadow, below and to the right of the name; as soft at every scale.
+    const QImage shadow = BoxBlur(RenderSmooth(width, height, width / scale, height / scale, Oversample, [&](QPainter &s) {
         s.setPen(QPen(QColor(0xB4, 0xB4, 0xB4), stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         s.setBrush(QColor(0xB4, 0xB4, 0xB4));
         s.drawPath(brand.translated(2, 2));
-    }), 1);
+    }), qRound(scale));
     p.drawImage(0, 0, shadow);
 
-    p.drawImage(0, 0, RenderSmooth(Width, Height, Width, Height, Oversample, [&](QPainter &s) {
+    p.drawImage(0, 0, RenderSmooth(width, height, width / scale, height / scale, Oversample, [&](QPainter &s) {
         drawEmblem(s);
         QLinearGradient warm(QPointF(0, BrandBox.top()), QPointF(0, BrandBox.bottom()));
         warm.setColorAt(0, QColor(0xF5, 0x8A, 0x1C));
@@ -170,7 +180,7 @@ QImage LogoPicture()
     }));
     p.end();
 
-    drawAddress(logo);
+    drawAddress(logo, scale);
     return logo.convertToFormat(QImage::Format_RGB32);
 }
 

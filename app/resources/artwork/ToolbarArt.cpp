@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QtMath>
 
 using namespace ArtKit;
 
@@ -12,9 +13,10 @@ namespace {
 constexpr int PictureSize = 48;
 constexpr int Oversample = 8;
 
-QImage toolbarPicture(const Drawing &draw)
+QImage toolbarPicture(qreal scale, const Drawing &draw)
 {
-    return HardenEdges(RenderSmooth(PictureSize, PictureSize, PictureSize, PictureSize, Oversample, draw));
+    const int side = Artwork::ScaledSize(PictureSize, scale);
+    return HardenEdges(RenderSmooth(side, side, PictureSize, PictureSize, Oversample, draw));
 }
 
 QPainterPath ellipsePath(const QRectF &r)
@@ -70,9 +72,11 @@ void drawSmiley(QPainter &p, const QPointF &c, qreal r)
 
 namespace Artwork {
 
-QImage LoginPicture()
+int ScaledSize(int size, qreal scale) { return qCeil(size * scale - 1e-9); }
+
+QImage LoginPicture(qreal scale)
 {
-    return toolbarPicture([](QPainter &p) {
+    return toolbarPicture(scale, [](QPainter &p) {
         QPainterPath bubble = ellipsePath(QRectF(2, 2.5, 38, 29));
         QPainterPath tail;
         tail.moveTo(9, 24);
@@ -109,9 +113,9 @@ QImage LoginPicture()
     });
 }
 
-QImage SupplyPicture()
+QImage SupplyPicture(qreal scale)
 {
-    return toolbarPicture([](QPainter &p) {
+    return toolbarPicture(scale, [](QPainter &p) {
         // Drawn level, then turned so that the folder's right side rises.
         p.translate(24, 26);
         p.rotate(-11);
@@ -174,9 +178,9 @@ QImage SupplyPicture()
     });
 }
 
-QImage BuyRequestsPicture()
+QImage BuyRequestsPicture(qreal scale)
 {
-    return toolbarPicture([](QPainter &p) {
+    return toolbarPicture(scale, [](QPainter &p) {
         const QColor brown(0x7A, 0x46, 0x0A);
 
         // The curved handle, behind the case.
@@ -260,9 +264,9 @@ QImage BuyRequestsPicture()
     });
 }
 
-QImage ForumPicture()
+QImage ForumPicture(qreal scale)
 {
-    QImage picture = toolbarPicture([](QPainter &p) {
+    QImage picture = toolbarPicture(scale, [](QPainter &p) {
         p.fillRect(QRectF(0, 0, 48, 48), Qt::white);
 
         // The shadow at the post's foot.
@@ -346,19 +350,29 @@ QImage ForumPicture()
         "#####..#..",
         "#######.#.",
     }};
-    const int originY = picture.height() - lowerLeft.height();
+    // The pattern is in the picture's own pixels: at a larger scale each of them covers the
+    // device pixels whose centres fall in it.
+    auto clear = [&](int x, int y) {
+        const int from = qCeil(x * scale - 0.5), to = qCeil((x + 1) * scale - 0.5);
+        const int top = qCeil(y * scale - 0.5), bottom = qCeil((y + 1) * scale - 0.5);
+        for (int dy = top; dy < bottom; ++dy)
+            for (int dx = from; dx < to; ++dx)
+                if (picture.rect().contains(dx, dy))
+                    picture.setPixel(dx, dy, qRgba(0, 0, 0, 0));
+    };
+    const int originY = PictureSize - lowerLeft.height();
     for (int y = 0; y < lowerLeft.height(); ++y)
         for (int x = 0; x < lowerLeft.width(); ++x)
             if (lowerLeft.at(x, y))
-                picture.setPixel(x, originY + y, qRgba(0, 0, 0, 0));
+                clear(x, originY + y);
     for (const QPoint &stray : {QPoint(47, 0), QPoint(47, 47), QPoint(0, 0)})
-        picture.setPixel(stray, qRgba(0, 0, 0, 0));
+        clear(stray.x(), stray.y());
     return picture;
 }
 
-QImage ShopsPicture()
+QImage ShopsPicture(qreal scale)
 {
-    return toolbarPicture([](QPainter &p) {
+    return toolbarPicture(scale, [](QPainter &p) {
         // The plate: a square seen at a slant, with a pale rim and a darker thickness.
         const QPointF c(24, 38.5);
         QPainterPath plateEdge = polygonPath({{1.5, 38.5}, {24, 30}, {46.5, 38.5}, {46.5, 41}, {24, 47.5}, {1.5, 41}});

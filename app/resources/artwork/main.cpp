@@ -40,13 +40,20 @@ int main(int argc, char *argv[])
             ok = false;
         }
     };
-    write(Artwork::LoginPicture(), QStringLiteral("toolbar-0-login.png"));
-    write(Artwork::SupplyPicture(), QStringLiteral("toolbar-1-supply.png"));
-    write(Artwork::BuyRequestsPicture(), QStringLiteral("toolbar-2-buy-requests.png"));
-    write(Artwork::ForumPicture(), QStringLiteral("toolbar-3-forum.png"));
-    write(Artwork::ShopsPicture(), QStringLiteral("toolbar-4-shops.png"));
-    write(Artwork::LogoPicture(), QStringLiteral("logo.png"));
-    for (int size : {16, 32, 48, 64, 128})
+    // The 1x pictures under their own names, the others with the scale after "@":
+    // toolbar-0-login@1.5x.png.
+    for (const qreal scale : Artwork::Scales) {
+        const QString at = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+        write(Artwork::LoginPicture(scale), QStringLiteral("toolbar-0-login%1.png").arg(at));
+        write(Artwork::SupplyPicture(scale), QStringLiteral("toolbar-1-supply%1.png").arg(at));
+        write(Artwork::BuyRequestsPicture(scale), QStringLiteral("toolbar-2-buy-requests%1.png").arg(at));
+        write(Artwork::ForumPicture(scale), QStringLiteral("toolbar-3-forum%1.png").arg(at));
+        write(Artwork::ShopsPicture(scale), QStringLiteral("toolbar-4-shops%1.png").arg(at));
+        write(Artwork::LogoPicture(scale), QStringLiteral("logo%1.png").arg(at));
+    }
+    // The icon's sizes, and those that 16, 32 and 48 px take at 125 %, 150 % and 200 % where no
+    // other size is drawn for them (the icon is drawn at its size, never enlarged).
+    for (int size : {16, 20, 24, 32, 40, 48, 64, 96, 128})
         write(Artwork::IconPicture(size), QStringLiteral("mainicon-%1.png").arg(size));
     return ok ? 0 : 1;
 }

@@ -15,11 +15,13 @@ class ProgramTestCase(unittest.TestCase):
             routes = {"/qg/": "/test/keys"}   # test pages put at destinations
             first_page = "home"               # the page the program opens on
             tray = "sni"                      # the tray host: "tint2" (True), "xfce4", "sni", None
+            program_env = {"NAME": "value"}   # added to the program's environment
 
     Tests reach them as self.desktop, self.portal, self.program and self.window."""
 
     tray = True
     routes = {}
+    program_env = {}
     first_page = "home"
 
     @classmethod
@@ -35,7 +37,7 @@ class ProgramTestCase(unittest.TestCase):
             cls.portal = DemoPortal().start()
             for path, page in cls.routes.items():
                 cls.portal.route(path, page)
-            cls.program = Quillmoor(cls.desktop, cls.portal).start()
+            cls.program = Quillmoor(cls.desktop, cls.portal, env=cls.program_env).start()
             cls.window = cls.program.wait_main_window()
             cls.portal.wait_loaded(cls.first_page, timeout=60)
         except BaseException:

@@ -12,6 +12,7 @@ import subprocess
 from dataclasses import dataclass
 
 from . import util
+from .accessibility import AccessibilityBus
 from .tray_hosts import TRAY_SELECTION, TrayIcon, _OnScreen, make_tray, tray_kind, tray_selection_owner  # noqa: F401
 from .x11 import VIEWABLE, XConnection, XError
 
@@ -132,15 +133,21 @@ class ScriptedDesktop:
     tray: "tint2" (or True), "xfce4", "sni", or None (no tray host at start; start_tray(kind)
     starts one later). desktop.tray is the host (tray_hosts.TrayHost): the uniform way to
     find, press and open the menu of an icon, whatever host draws it.
+
+    accessibility: run the desktop's accessibility bus (desktop.accessibility, an
+    accessibility.AccessibilityBus); "screen reader" also marks a screen reader as running
+    before anything else starts.
     """
 
     # Who manages the windows: probe.py's round trip speaks to openbox.
     window_manager = "openbox"
 
-    def __init__(self, tray=False, width=1280, height=800, depth=24):
+    def __init__(self, tray=False, width=1280, height=800, depth=24, accessibility=None):
         self.width, self.height, self.depth = width, height, depth
         self.tray_kind = tray_kind(tray)
         self.tray = None
+        self.accessibility_kind = accessibility
+        self.accessibility = None
         self.display = None
         self.workdir = None
         self.tint2rc = None
@@ -175,6 +182,10 @@ class ScriptedDesktop:
         self._start_xvfb()
         self._start_bus()
         self._start_wm()
+        if self.accessibility_kind:
+            self.accessibility = AccessibilityBus(self).start()
+            if self.accessibility_kind == "screen reader":
+                self.accessibility.set_screen_reader(True)
 
     def stop(self):
         """Stops the tray host, the window manager and the X server, and everything they
@@ -203,6 +214,9 @@ class ScriptedDesktop:
             except (TimeoutError, RuntimeError):
                 pass  # the servers go next, and everything the host started with them
             self.tray = None
+        if self.accessibility is not None:
+            self.accessibility.stop()
+            self.accessibility = None
         for attr in attrs:
             proc = getattr(self, attr)
             if proc is not None:

@@ -29,6 +29,8 @@ from harness.program import XDG_OPEN_DIR  # noqa: E402
 def main(argv=None):
     parser = argparse.ArgumentParser(description="Run a command on a scripted desktop.")
     parser.add_argument("--tray", action="store_true", help="start tint2 with a system tray")
+    parser.add_argument("--size", default="1280x800",
+                        help="the screen's size in pixels, e.g. 2560x1600 for a window at 200 %%")
     parser.add_argument("--locale", help="the desktop's language, e.g. zh_CN.UTF-8 (compiled if missing)")
     parser.add_argument("command", nargs=argparse.REMAINDER, help="-- command args...")
     args = parser.parse_args(argv)
@@ -37,7 +39,8 @@ def main(argv=None):
         parser.error("no command given")
 
     util.guard_signals()
-    with ScriptedDesktop(tray=args.tray) as desktop:
+    width, height = (int(n) for n in args.size.split("x"))
+    with ScriptedDesktop(tray=args.tray, width=width, height=height) as desktop:
         env = desktop.env()
         env["QUILLMOOR_TINT2RC"] = desktop.tint2rc
         env.setdefault("QUILLMOOR_XDG_OPEN_LOG", os.path.join(desktop.workdir, "xdg-open.jsonl"))

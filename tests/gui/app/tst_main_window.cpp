@@ -2,7 +2,9 @@
 // as it is wired, on a desktop of fakes.
 
 #include "app/Quillmoor.h"
+#include "app/TImage.h"
 #include "app/browser/BrowserView.h"
+#include "app/browser/CredentialsDialog.h"
 #include "app/browser/DownloadProgress.h"
 #include "app/browser/Downloads.h"
 #include "app/browser/PageMessageBox.h"
@@ -17,6 +19,8 @@
 #include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/HandOverRecorder.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -32,6 +36,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -42,6 +47,37 @@ T *child(QWidget *parent, const char *name)
     if (!found)
         qFatal("no child %s", name);
     return found;
+}
+
+// Controls a screen reader would find without a name: every shown control of the window's
+// accessibility tree but the containers, each as "role (object name)". A page's document is
+// the page's own, named by its title: not looked into.
+QStringList unnamedControls(QWidget *window)
+{
+    QStringList unnamed;
+    std::function<void(QAccessibleInterface *)> visit = [&](QAccessibleInterface *node) {
+        if (!node || node->state().invisible || node->role() == QAccessible::WebDocument)
+            return;
+        const QAccessible::Role role = node->role();
+        const bool container = role == QAccessible::Client || role == QAccessible::Pane || role == QAccessible::Grouping
+            || role == QAccessible::Window || role == QAccessible::Dialog || role == QAccessible::Separator
+            || role == QAccessible::Border || role == QAccessible::ScrollBar;
+        if (!container && node->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QStringLiteral("%1 (%2)").arg(int(role)).arg(node->object() ? node->object()->objectName() : QString());
+        for (int i = 0; i < node->childCount(); ++i)
+            visit(node->child(i));
+    };
+    visit(QAccessible::queryAccessibleInterface(window));
+    return unnamed;
+}
+
+QString accessibleName(QObject *object) { return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name); }
+
+// Whether the keyboard is in the view's page.
+bool focusInPage(BrowserView *view)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == view || view->isAncestorOf(focus));
 }
 }  // namespace
 
@@ -307,6 +343,253 @@ private slots:
         }
     }
 
+    // The keyboard road along the toolbar: F6 from the page to the first command, then Tab (or
+    // the Right arrow) through the five commands and the logo in the order they stand, each
+    // pressed with Enter; Tab from the logo goes on into the page, F6 from the toolbar back.
+    void keyboardReachesEveryToolbarCommandInOrder_data()
+    {
+        QTest::addColumn<int>("nextKey");
+        QTest::addColumn<int>("pressKey");
+        QTest::newRow("Tab, Enter") << int(Qt::Key_Tab) << int(Qt::Key_Return);
+        QTest::newRow("Right arrow, Space") << int(Qt::Key_Right) << int(Qt::Key_Space);
+    }
+
+    void keyboardReachesEveryToolbarCommandInOrder()
+    {
+        QFETCH(int, nextKey);
+        QFETCH(int, pressKey);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QWindow *window = m_form->windowHandle();
+        auto *view = child<BrowserView>(m_form, "wb1");
+        QTRY_VERIFY_WITH_TIMEOUT(focusInPage(view), 5000);
+
+        int logins = 0;
+        AnswerDialogs<TForm2> closeLogin([&](TForm2 *dialog) {
+            ++logins;
+            dialog->reject();
+        });
+        const struct {
+            const char *name;
+            const char *address;  // in the view; none: the logo's, to the browser
+        } stops[] = {{"btn3", nullptr},
+                     {"btn2", "http://www.zorvani.com/qg/"},
+                     {"btn1", "http://www.zorvani.com/gy/"},
+                     {"btn9", "http://www.zorvani.com/shop/"},
+                     {"btn7", "http://bbs.zorvani.com/"},
+                     {"img1", nullptr}};
+        QTest::keyClick(window, Qt::Key_F6);
+        for (const auto &stop : stops) {
+            QWidget *control = child<QWidget>(m_form, stop.name);
+            QTRY_VERIFY2_WITH_TIMEOUT(control->hasFocus(), stop.name, 5000);
+            QTest::keyClick(window, Qt::Key(pressKey));
+            if (QByteArray(stop.name) == "btn3") {
+                QTRY_COMPARE_WITH_TIMEOUT(logins, 1, 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 10000);
+                QTRY_VERIFY2_WITH_TIMEOUT(control->hasFocus(), "back on 用户登陆 after the dialog", 5000);
+            } else if (stop.address) {
+                QTRY_COMPARE_WITH_TIMEOUT(view->page()->requestedUrl(), QUrl(QString::fromLatin1(stop.address)), 5000);
+                QVERIFY(control->hasFocus());
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(m_browser.opened, QList<QUrl>{QUrl(QStringLiteral("http://www.zorvani.com/?PG=HOME"))}, 5000);
+            }
+            QTest::keyClick(window, Qt::Key(nextKey));
+        }
+        if (nextKey == Qt::Key_Tab) {
+            QTRY_VERIFY_WITH_TIMEOUT(focusInPage(view), 5000);
+        } else {
+            // The arrows go round the toolbar; F6 leaves it for the page.
+            QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>(m_form, "btn3")->hasFocus(), 5000);
+            QTest::keyClick(window, Qt::Key_F6);
+            QTRY_VERIFY_WITH_TIMEOUT(focusInPage(view), 5000);
+        }
+        QCOMPARE(logins, 1);
+        QCOMPARE(m_browser.opened.size(), 1);
+    }
+
+    // Backwards too: Shift+Tab from the first command leaves the toolbar, the Left arrow goes
+    // round to the logo, End and Home to the ends.
+    void keyboardMovesBackAndToTheEnds()
+    {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QWindow *window = m_form->windowHandle();
+        auto *view = child<BrowserView>(m_form, "wb1");
+        QTest::keyClick(window, Qt::Key_F6);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>(m_form, "btn3")->hasFocus(), 5000);
+        QTest::keyClick(window, Qt::Key_Left);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>(m_form, "img1")->hasFocus(), 5000);
+        QTest::keyClick(window, Qt::Key_Home);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>(m_form, "btn3")->hasFocus(), 5000);
+        QTest::keyClick(window, Qt::Key_End);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>(m_form, "img1")->hasFocus(), 5000);
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>(m_form, "btn7")->hasFocus(), 5000);
+        QTest::keyClick(window, Qt::Key_Home);
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(focusInPage(view), 5000);
+    }
+
+    // A press with the mouse does its command and leaves the keyboard where it was: in the
+    // page's field being typed in.
+    void mousePressOnTheToolbarLeavesTheFocusInThePage_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("求购信息") << "btn2";
+        QTest::newRow("logo") << "img1";
+    }
+
+    void mousePressOnTheToolbarLeavesTheFocusInThePage()
+    {
+        QFETCH(QString, control);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        auto *view = child<BrowserView>(m_form, "wb1");
+        QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
+        view->page()->setHtml(QStringLiteral("<input id=field autofocus>"), QUrl(QStringLiteral("http://www.zorvani.com/")));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 20000);
+        view->setFocus();
+        const auto activeElement = [view]() -> QString {
+            QString id;
+            bool done = false;
+            view->page()->runJavaScript(QStringLiteral("document.activeElement.id"), [&](const QVariant &value) {
+                id = value.toString();
+                done = true;
+            });
+            return QTest::qWaitFor([&] { return done; }, 10000) ? id : QStringLiteral("(no answer)");
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(activeElement(), QStringLiteral("field"), 10000);
+
+        QWidget *pressed = child<QWidget>(m_form, qPrintable(control));
+        QTest::mouseClick(pressed, Qt::LeftButton, Qt::NoModifier, pressed->rect().center());
+        if (control == QStringLiteral("img1")) {
+            QCOMPARE(m_browser.opened.size(), 1);
+            QCOMPARE(activeElement(), QStringLiteral("field"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(view->page()->requestedUrl(), QUrl(QStringLiteral("http://www.zorvani.com/qg/")), 5000);
+        }
+        QVERIFY(!pressed->hasFocus());
+        QVERIFY(focusInPage(view));
+    }
+
+    // The control with the keyboard carries a mark in the highlight colour around it.
+    void focusMarkShowsOnTheControlWithTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("用户登陆") << "btn3";
+        QTest::newRow("论坛") << "btn7";
+        QTest::newRow("logo") << "img1";
+    }
+
+    void focusMarkShowsOnTheControlWithTheKeyboard()
+    {
+        QFETCH(QString, control);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QWidget *target = child<QWidget>(m_form, qPrintable(control));
+        const QColor highlight = target->palette().color(QPalette::Highlight);
+        const auto markedEdges = [&] {
+            const QImage image = target->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal ratio = image.devicePixelRatio();
+            int marked = 0;
+            for (const QPoint at : {QPoint(1, target->height() / 2), QPoint(target->width() - 2, target->height() / 2),
+                                    QPoint(target->width() / 2, 1), QPoint(target->width() / 2, target->height() - 2)})
+                marked += QColor(image.pixel((QPointF(at) * ratio).toPoint())) == highlight;
+            return marked;
+        };
+        QCOMPARE(markedEdges(), 0);
+        QTest::keyClick(m_form->windowHandle(), Qt::Key_F6);
+        QTest::keyClick(m_form->windowHandle(), Qt::Key_End);
+        if (control != QStringLiteral("img1"))
+            target->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(target->hasFocus(), 5000);
+        QCOMPARE(markedEdges(), 4);
+    }
+
+    // What a screen reader says: the windows' titles, the toolbar's captions, and the logo as
+    // a named button whose press action opens the portal in the browser.
+    void toolbarAndLogoAsAScreenReaderSeesThem()
+    {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        QCOMPARE(accessibleName(m_form), QStringLiteral("Quillmoor"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_form)->role(), QAccessible::Window);
+        const QStringList names = {accessibleName(child<QWidget>(m_form, "btn3")), accessibleName(child<QWidget>(m_form, "btn2")),
+                                   accessibleName(child<QWidget>(m_form, "btn1")), accessibleName(child<QWidget>(m_form, "btn9")),
+                                   accessibleName(child<QWidget>(m_form, "btn7"))};
+        QCOMPARE(names, QStringList({"用户登陆", "求购信息", "供应信息", "企业网店", "论坛"}));
+        QVERIFY2(unnamedControls(child<QWidget>(m_form, "tlb1")).isEmpty(),
+                 qPrintable(unnamedControls(child<QWidget>(m_form, "tlb1")).join(", ")));
+
+        QAccessibleInterface *logo = QAccessible::queryAccessibleInterface(child<QWidget>(m_form, "img1"));
+        QCOMPARE(logo->role(), QAccessible::Button);
+        QCOMPARE(logo->text(QAccessible::Name), QStringLiteral("访问Zorvani"));
+        QVERIFY(logo->state().focusable);
+        QAccessibleActionInterface *actions = logo->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE_WITH_TIMEOUT(m_browser.opened, QList<QUrl>{QUrl(QStringLiteral("http://www.zorvani.com/?PG=HOME"))}, 5000);
+    }
+
+    // Our own dialogs: a title, and a name for every control a screen reader can reach.
+    void ownDialogsNameEveryControl_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("alert") << "alert" << "来自网页的消息";
+        QTest::newRow("confirm") << "confirm" << "来自网页的消息";
+        QTest::newRow("prompt, second box") << "prompt" << "来自网页的消息";
+        QTest::newRow("leave page") << "leave" << "来自网页的消息";
+        QTest::newRow("log-in prompt") << "credentials" << "需要登录";
+        QTest::newRow("login dialog") << "login" << "用户登陆";
+    }
+
+    void ownDialogsNameEveryControl()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, title);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        std::unique_ptr<QDialog> shown;
+        const QString origin = QStringLiteral("www.zorvani.com 上的网页显示：");
+        if (dialog == QStringLiteral("alert"))
+            shown = std::make_unique<PageMessageBox>(PageMessageBox::Kind::Alert, origin, QStringLiteral("你好"), m_form);
+        else if (dialog == QStringLiteral("confirm"))
+            shown = std::make_unique<PageMessageBox>(PageMessageBox::Kind::Confirm, origin, QStringLiteral("继续？"), m_form);
+        else if (dialog == QStringLiteral("leave"))
+            shown = std::make_unique<PageMessageBox>(PageMessageBox::Kind::LeavePage, origin, QString(), m_form);
+        else if (dialog == QStringLiteral("prompt")) {
+            auto box = std::make_unique<PageMessageBox>(PageMessageBox::Kind::Prompt, origin, QStringLiteral("姓名？"), m_form);
+            box->OfferOptOut();
+            shown = std::move(box);
+        } else if (dialog == QStringLiteral("credentials")) {
+            auto box = std::make_unique<CredentialsDialog>(QStringLiteral("http://www.zorvani.com"), QStringLiteral("会员区"), m_form);
+            box->OfferOptOut();
+            shown = std::move(box);
+        } else {
+            shown = std::make_unique<TForm2>(m_program->Browsing());
+        }
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        QCOMPARE(shown->windowTitle(), title);
+        QCOMPARE(accessibleName(shown.get()), title);
+        const QStringList unnamed = unnamedControls(shown.get());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+        if (dialog == QStringLiteral("credentials")) {
+            QCOMPARE(accessibleName(shown->findChild<QLineEdit *>(QStringLiteral("userName"))), QStringLiteral("用户名"));
+            QCOMPARE(accessibleName(shown->findChild<QLineEdit *>(QStringLiteral("password"))), QStringLiteral("密码"));
+        }
+    }
+
     void loginDialogIsModalToTheMainWindowAndIgnoresEscape()
     {
         m_form->show();
@@ -421,7 +704,9 @@ private slots:
         QString suggested;
         QString chosen;
         QPointer<DownloadProgress> progress;
+        QString saveTitle;
         AnswerDialogs<QFileDialog> answerSave([&](QFileDialog *dialog) {
+            saveTitle = accessibleName(dialog);
             suggested = dialog->selectedFiles().value(0);
             connect(dialog, &QFileDialog::fileSelected, this, [&](const QString &file) { chosen = file; });
             dialog->selectFile(target);
@@ -437,7 +722,10 @@ private slots:
         QCOMPARE(QFileInfo(chosen).absolutePath(), QFileInfo(target).absolutePath());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(chosen), 20000);
         QCOMPARE(suggested, QDir(Downloads::DownloadFolder()).filePath(QStringLiteral("report.txt")));
+        QCOMPARE(saveTitle, QStringLiteral("保存文件"));
         QTRY_VERIFY_WITH_TIMEOUT(progress, 5000);
+        QCOMPARE(accessibleName(progress), QStringLiteral("下载"));
+        QVERIFY2(unnamedControls(progress).isEmpty(), qPrintable(unnamedControls(progress).join(", ")));
         QTRY_VERIFY_WITH_TIMEOUT(progress->findChild<QLabel *>(QStringLiteral("status"))->text().startsWith(
                                      QStringLiteral("已完成")),
                                  10000);

@@ -5,6 +5,9 @@
 #include "platform/ImageList.h"
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QtMath>
 #include <QSet>
 #include <QtTest>
 
@@ -46,6 +49,56 @@ bool hueNear(int hue, int wanted, int tolerance)
 {
     const int d = std::abs(hue - wanted) % 360;
     return hue >= 0 && std::min(d, 360 - d) <= tolerance;
+}
+
+// A picture as it shows on the toolbar's grey, opaque, at its own pixel size.
+QImage onToolbar(const QImage &picture)
+{
+    QImage shown(picture.size(), QImage::Format_RGB32);
+    shown.fill(QColor(0xEF, 0xEF, 0xEF));
+    QPainter painter(&shown);
+    QImage plain = picture;
+    plain.setDevicePixelRatio(1);
+    painter.drawImage(0, 0, plain);
+    return shown;
+}
+
+QImage resized(const QImage &image, QSize size)
+{
+    QImage plain = image;
+    plain.setDevicePixelRatio(1);
+    return plain.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The mean difference per channel of two opaque pictures of one size, 0 to 255.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// How sharp a picture is: the energy of the differences between neighbouring pixels. A step
+// spread over two pixels has half the energy of the same step in one.
+double edgeEnergy(const QImage &image)
+{
+    double sum = 0;
+    for (int y = 0; y + 1 < image.height(); ++y)
+        for (int x = 0; x + 1 < image.width(); ++x) {
+            const int v = qGray(image.pixel(x, y));
+            const int right = qGray(image.pixel(x + 1, y)) - v, down = qGray(image.pixel(x, y + 1)) - v;
+            sum += right * right + down * down;
+        }
+    return sum;
+}
+
+QImage scaledPicture(int picture, qreal scale)
+{
+    return picture < 0 ? VisualResources::Logo(scale) : VisualResources::ToolbarPicture(picture, scale);
 }
 
 }  // namespace
@@ -156,6 +209,93 @@ private slots:
             QCOMPARE(QColor(image.pixel(at)), QColor(Qt::white));
     }
 
+    // Drawn for the screen, not enlarged: at each scale the picture carries that device pixel
+    // ratio and as many pixels; made small again it is the 1x picture, while the 1x picture
+    // made large lacks the sharpness it has.
+    void picturesDrawnForEachScale_data()
+    {
+        QTest::addColumn<int>("picture");  // a toolbar picture's index; -1: the logo
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<double>("sharper");  // how much more edge energy than the 1x enlarged, at least
+        const struct {
+            const char *name;
+            int index;
+        } pictures[] = {{"login", Login}, {"supply", Supply}, {"buy requests", BuyRequests},
+                        {"forum", Forum}, {"shops", Shops}, {"logo", -1}};
+        const struct {
+            qreal scale;
+            double sharper;
+        } scales[] = {{1.5, 2.0}, {2, 3.0}};
+        for (const auto &picture : pictures)
+            for (const auto &scale : scales)
+                QTest::addRow("%s at %gx", picture.name, scale.scale) << picture.index << scale.scale << scale.sharper;
+    }
+
+    void picturesDrawnForEachScale()
+    {
+        QFETCH(int, picture);
+        QFETCH(qreal, scale);
+        QFETCH(double, sharper);
+        const QImage base = scaledPicture(picture, 1);
+        const QImage drawn = scaledPicture(picture, scale);
+        QCOMPARE(drawn.devicePixelRatio(), scale);
+        QCOMPARE(drawn.size(), QSize(qCeil(base.width() * scale - 1e-9), qCeil(base.height() * scale - 1e-9)));
+        QCOMPARE(drawn.deviceIndependentSize().toSize(), base.size());
+
+        const QImage shownBase = onToolbar(base);
+        const QImage shownDrawn = onToolbar(drawn);
+        const double asBase = meanDifference(onToolbar(resized(drawn, base.size())), shownBase);
+        QVERIFY2(asBase < 8, qPrintable(QStringLiteral("made small, %1 from the 1x picture").arg(asBase)));
+
+        // Sharper than the 1x enlarged smoothly, and other than the 1x enlarged pixel by pixel.
+        const QImage enlarged = onToolbar(resized(base, drawn.size()));
+        const double gain = edgeEnergy(shownDrawn) / edgeEnergy(enlarged);
+        QVERIFY2(gain >= sharper, qPrintable(QStringLiteral("edge energy %1 x the 1x enlarged").arg(gain)));
+        const QImage blocky = base.scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const double fromBlocks = meanDifference(shownDrawn, onToolbar(blocky));
+        QVERIFY2(fromBlocks > 2, qPrintable(QStringLiteral("%1 from the 1x enlarged pixel by pixel").arg(fromBlocks)));
+    }
+
+    void pictureScaleForAScreen_data()
+    {
+        QTest::addColumn<qreal>("screen");
+        QTest::addColumn<qreal>("drawn");
+        QTest::newRow("100 %") << 1.0 << 1.0;
+        QTest::newRow("125 %") << 1.25 << 1.25;
+        QTest::newRow("150 %") << 1.5 << 1.5;
+        QTest::newRow("175 %: the 2x made smaller") << 1.75 << 2.0;
+        QTest::newRow("200 %") << 2.0 << 2.0;
+        QTest::newRow("300 %: the largest") << 3.0 << 2.0;
+        QTest::newRow("a ratio a hair above 1.5") << 1.5000001 << 1.5;
+    }
+
+    void pictureScaleForAScreen()
+    {
+        QFETCH(qreal, screen);
+        QFETCH(qreal, drawn);
+        QCOMPARE(VisualResources::PictureScaleFor(screen), drawn);
+    }
+
+    // A toolbar button asks its icon for 48 x 48 at the screen's ratio: it gets the picture
+    // drawn for that ratio, pixel for pixel.
+    void toolbarIconGivesThePictureDrawnForTheRatio_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        for (const qreal scale : VisualResources::PictureScales)
+            QTest::addRow("%gx", scale) << scale;
+    }
+
+    void toolbarIconGivesThePictureDrawnForTheRatio()
+    {
+        QFETCH(qreal, scale);
+        for (int index = 0; index < VisualResources::ToolbarPictureCount; ++index) {
+            const QPixmap shown = VisualResources::ToolbarIcon(index).pixmap(QSize(48, 48), scale);
+            QCOMPARE(shown.devicePixelRatio(), scale);
+            const QImage expected = VisualResources::ToolbarPicture(index, scale);
+            QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), expected);
+        }
+    }
+
     void logo()
     {
         const QImage logo = VisualResources::Logo();
@@ -208,7 +348,9 @@ private slots:
         const QIcon icon = VisualResources::MainIcon();
         QList<QSize> sizes = icon.availableSizes();
         std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
-        QCOMPARE(sizes, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
+        // The installed sizes, and those 16 and 32 px take at 125 %, 150 % and 200 % (20, 24,
+        // 40) and 48 px at 200 % (96).
+        QCOMPARE(sizes, (QList<QSize>{{16, 16}, {20, 20}, {24, 24}, {32, 32}, {40, 40}, {48, 48}, {64, 64}, {96, 96}, {128, 128}}));
     }
 
     void mainIconAtEachSize_data()
