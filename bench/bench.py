@@ -56,7 +56,7 @@ WEBKIT_VIEW = BENCH_DIR / "webkit_view.py"
 # heading of quillmoor's ratio to it.
 PROGRAMS = (("quillmoor", "quillmoor", None), ("floor", "engine floor", "ours/floor"),
             ("chromium", "chromium", "ours/chromium"), ("webkit", "webkitgtk view", "ours/webkitgtk"),
-            ("epiphany", "GNOME Web", "ours/GNOME Web"))
+            ("epiphany", "GNOME Web", "ours/GNOME Web"), ("floor_sw", "floor, software", "ours/floor sw"))
 WINDOW_SIZE = (974, 562)
 
 # Toolbar buttons in the main window's client area: left edge x; all at y 2, 55 x 67.
@@ -369,6 +369,13 @@ class Subject:
 class Floor(Subject):
     def argv(self, home, portal):
         return [self.binary, portal.main_url("/?PG=HOME")]
+
+
+class SoftwareFloor(Floor):
+    """The same engine floor drawing in software, as quillmoor does: the limit of its start."""
+
+    def argv(self, home, portal):
+        return [self.binary, "--software", portal.main_url("/?PG=HOME")]
 
 
 class Chromium(Subject):
@@ -968,9 +975,21 @@ def report(results, args, out=sys.stdout):
     p()
 
     loaded, later, pss = figures["loaded_ms"], figures["later_loaded_ms"], figures["pss_kib"]
+
+    def per_round_ratio(field, key):
+        """The median of quillmoor's figure over key's in each round: the two started one
+        right after the other, on the same load."""
+        ours, theirs = startup.get("quillmoor") or [], startup.get(key) or []
+        return median([a[field] / b[field] for a, b in zip(ours, theirs) if a.get(field) and b.get(field)])
+
+    sw_first, sw_later = per_round_ratio("loaded_ms", "floor_sw"), per_round_ratio("later_loaded_ms", "floor_sw")
+    p("start to home loaded over the floor drawing in software, median of per-round ratios: first %s, later %s"
+      % (fmt(sw_first, 2, "x"), fmt(sw_later, 2, "x")))
+    p()
     p("targets (for the program to reach; reported, not asserted)")
     for label, value, test, digits, unit in (
             ("first start to home loaded <= 1.1x the floor", ratio(loaded[0], loaded[1]), lambda r: r <= 1.1, 2, "x"),
+            ("first start <= 1.05x the floor in software", sw_first, lambda r: r <= 1.05, 2, "x"),
             ("first start to home loaded < 0.75x chromium", ratio(loaded[0], loaded[2]), lambda r: r < 0.75, 2, "x"),
             ("later start to home loaded <= 1.1x the floor", ratio(later[0], later[1]), lambda r: r <= 1.1, 2, "x"),
             ("later start to home loaded < 0.75x chromium", ratio(later[0], later[2]), lambda r: r < 0.75, 2, "x"),
@@ -1081,7 +1100,8 @@ def main(argv=None):
         print(line, file=sys.stderr, flush=True)
 
     subjects = [Subject("quillmoor", "quillmoor", args.quillmoor, MAIN_TITLE, extra_env),
-                Floor("floor", "engine floor", args.floor, FLOOR_TITLE, extra_env)]
+                Floor("floor", "engine floor", args.floor, FLOOR_TITLE, extra_env),
+                SoftwareFloor("floor_sw", "floor, software", args.floor, FLOOR_TITLE, extra_env)]
     if args.chromium:
         subjects.append(Chromium("chromium", "chromium", args.chromium))
     else:
