@@ -18,6 +18,8 @@ import reliability as R
 from harness import DemoPortal, Quillmoor, ScriptedDesktop
 from webviews import LOGIN_TITLE, hide_to_tray, open_login_dialog, restore_from_tray, wait_window
 
+# How long the engine gathers cookies before it writes them by itself.
+COOKIE_BATCH_SECONDS = 30
 PASSWORDS = {"alice": "Pw-alice-3f9a-secret", "bob": "Pw-bob-81c2-secret"}
 
 
@@ -74,7 +76,9 @@ class LifecycleTest(unittest.TestCase):
         posted = self.portal.find(lambda r: r["method"] == "POST")[-1]
         gap = time.time() - posted["time"]
         R.report("SIGTERM %.2f s after the login was answered" % gap)
-        self.assertLess(gap, 1.0, "the signal came too late to show anything")
+        # The case's premise, not the program's speed: the signal comes before the engine's
+        # own batched write of the cookies (every 30 s or so) could have saved the login.
+        self.assertLess(gap, COOKIE_BATCH_SECONDS / 2, "the signal came after the engine's own write")
         R.wait_ended_cleanly(self, program)
         self.assert_no_secret_in_output(program, PASSWORDS["alice"], token)
         self.assertEqual(self.user_of_a_new_instance(), ("alice", token))

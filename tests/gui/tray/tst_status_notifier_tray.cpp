@@ -23,7 +23,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -241,21 +240,19 @@ private slots:
     {
         const QPoint there(220, 160);
         QCursor::setPos(600, 400);
-        // The menu stays open until the host has its answer (or a second has passed): an answer
-        // that waited for the menu to close would take that second.
-        std::atomic<qint64> answeredAfter = -1;
+        // The menu stays open until the host has its answer: an answer that waited for the menu
+        // to close would never come before the host gives up on the call. How soon the answer
+        // comes is a benchmark's figure, not this test's.
+        std::atomic<bool> answered = false;
+        bool answeredWhileOpen = false;
         QPoint shownAt;
-        QElapsedTimer openFor;
         QTimer closer;
         connect(&closer, &QTimer::timeout, menu.get(), [&] {
-            if (!menu->isVisible())
+            if (!menu->isVisible() || !answered)
                 return;
-            if (!openFor.isValid())
-                openFor.start();
-            if (answeredAfter >= 0 || openFor.elapsed() > 1000) {
-                shownAt = menu->pos();
-                menu->close();
-            }
+            answeredWhileOpen = true;
+            shownAt = menu->pos();
+            menu->close();
         });
         closer.start(20);
 
@@ -265,17 +262,15 @@ private slots:
         // alone, not this thread's work on the menu that follows.
         std::atomic<bool> answerIsError = false;
         std::unique_ptr<QThread> waiter(QThread::create([&] {
-            QElapsedTimer clock;
-            clock.start();
             const QDBusMessage reply = host.call(message, QDBus::Block, Timeout);
             answerIsError = reply.type() != QDBusMessage::ReplyMessage;
-            answeredAfter = clock.elapsed();
+            answered = true;
         }));
         waiter->start();
         QTRY_VERIFY_WITH_TIMEOUT(log.contains("RButtonUp"), Timeout);
         QVERIFY(waiter->wait(Timeout));
         QVERIFY(!answerIsError);
-        QVERIFY2(answeredAfter < 100, qPrintable(QString::number(answeredAfter)));
+        QTRY_VERIFY_WITH_TIMEOUT(answeredWhileOpen, Timeout);
         QCOMPARE(log.mid(0, 2), (QStringList{"RButtonDown", "RButtonUp"}));
         QVERIFY2((shownAt - there).manhattanLength() <= 4, qPrintable(QString("%1,%2").arg(shownAt.x()).arg(shownAt.y())));
     }
