@@ -227,10 +227,21 @@ class HostilePagesTest(unittest.TestCase):
         # ask nothing.
         util.wait_until(lambda: len(self.portal.find("/test/attachment?", since)) >= 15, 30,
                         "the 15 attachments requested")
-        # No press in the page: a user's gesture would let the engine go on with the
-        # downloads it holds back.
         self.program.settled()
         self.assertEqual(R.shown_windows(self.program, SAVE_TITLE), [])
+        # A user's press lets the engine go on with a download it holds back, one a press; the
+        # press asked for none of them, and none asks where to save.
+        for press in range(3):
+            with self.subTest(press=press):
+                self.program.click_element("attachment-frames", "plain")
+                self.program.probe_page()  # a press too
+                self.assertEqual(R.shown_windows(self.program, SAVE_TITLE), [])
+        # The press on a link that asks for a file is the one that gets the save dialog.
+        self.program.click_element("attachment-frames", "asked")
+        dialog = R.wait_new_window(self.program, SAVE_TITLE)
+        self.desktop.key("Escape")
+        util.wait_until(lambda: dialog.id not in [w.id for w in R.shown_windows(self.program, SAVE_TITLE)], 10,
+                        "the save dialog to close")
         self.assert_nothing_escaped()
         self.assert_next_command_works()
 

@@ -5,6 +5,7 @@
 #include "app/browser/BrowserPage.h"
 #include "app/browser/BrowserProfile.h"
 #include "app/browser/BrowserView.h"
+#include "app/browser/DownloadProgress.h"
 #include "app/browser/Downloads.h"
 #include "app/browser/PageMessageBox.h"
 #include "tests/support/DialogAdjustmentCases.h"
@@ -19,10 +20,13 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -34,6 +38,26 @@
 
 namespace {
 const QUrl PageAddress(QStringLiteral("http://www.zorvani.com/test/"));
+
+// The page's answers with the engine's questions put by the test: a question the engine asks
+// only once per press, asked again.
+class PageUnderTest : public BrowserPage {
+public:
+    using BrowserPage::BrowserPage;
+    using BrowserPage::acceptNavigationRequest;
+};
+
+// Clock ticks a process has run on the processors so far.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // utime and stime: the 14th and 15th fields, counted after the command name's ")".
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
 
 // The schemes whose addresses the desktop would be handed.
 const QStringList RecordedSchemes = {QStringLiteral("mailto"), QStringLiteral("qmx"), QStringLiteral("smb"),
@@ -151,14 +175,29 @@ private slots:
             "<form action=\"qmx://form\"><input id=form type=submit style=\"height:40px\"></form>"
             "<button id=burst style=\"height:40px\" onclick=\"location.href='mailto:a@zorvani.com';"
             "setTimeout(function(){location.href='mailto:b@zorvani.com'},100);"
-            "setTimeout(function(){location.href='mailto:c@zorvani.com'},200)\">burst</button>");
+            "setTimeout(function(){location.href='mailto:c@zorvani.com'},200)\">burst</button>"
+            "<div id=elsewhere style=\"height:40px\" onclick=\"setTimeout(function(){"
+            "location.href='mailto:later@zorvani.com'},100)\">elsewhere</div>"
+            "<a id=swapped href=\"mailto:sales@zorvani.com\" style=\"display:block;height:40px\" onclick=\""
+            "event.preventDefault();location.href='mailto:other@zorvani.com'\">swapped</a>"
+            "<a id=scripted href=\"#\" style=\"display:block;height:40px\" onclick=\""
+            "document.getElementById('mail').click();return false\">scripted</a>"
+            "<form action=\"mailto:orders@zorvani.com\"><input type=hidden name=subject value=order>"
+            "<input id=mailform type=submit style=\"height:40px\"></form>");
         QTest::newRow("mail link") << links << "mail" << QStringList{"mailto:sales@zorvani.com"};
         QTest::newRow("custom scheme link") << links << "qmx" << QStringList{};
         QTest::newRow("network share link") << links << "smb" << QStringList{};
         QTest::newRow("telephone link") << links << "tel" << QStringList{};
         QTest::newRow("local file link") << links << "file" << QStringList{};
         QTest::newRow("form to another handler") << links << "form" << QStringList{};
-        QTest::newRow("one press spent on three addresses") << links << "burst" << QStringList{"mailto:a@zorvani.com"};
+        // Only a press on the link itself: a button's script, a script that runs after a press
+        // elsewhere, a link whose script goes elsewhere, a script's click on a mail link.
+        QTest::newRow("a button's script, three addresses") << links << "burst" << QStringList{};
+        QTest::newRow("a script after a press elsewhere") << links << "elsewhere" << QStringList{};
+        QTest::newRow("a mail link whose script goes elsewhere") << links << "swapped" << QStringList{};
+        QTest::newRow("a script's click on a mail link") << links << "scripted" << QStringList{};
+        QTest::newRow("a mail form's submit button") << links << "mailform"
+                                                     << QStringList{"mailto:orders@zorvani.com?subject=order"};
         QTest::newRow("script without a press")
             << QStringLiteral("<script>setTimeout(function(){location.href='mailto:x@zorvani.com'},50);"
                               "setTimeout(function(){location.href='qmx://x'},100);</script>")
@@ -179,6 +218,92 @@ private slots:
             opened << url.toString();
         QCOMPARE(opened, handedOver);
         QCOMPARE(page()->url(), PageAddress);
+    }
+
+    // One press on a mail link hands its address over once, however often the engine asks for
+    // it on the strength of that press; the next press on the link hands it over again.
+    void onePressHandsOverOneAddress()
+    {
+        auto *page = new PageUnderTest(m_browsing->profile(), m_view);
+        m_view->setPage(page);
+        show(QStringLiteral("<a id=mail href=\"mailto:sales@zorvani.com\" style=\"display:block;height:40px\">m</a>"));
+        const QUrl address(QStringLiteral("mailto:sales@zorvani.com"));
+        click(QStringLiteral("mail"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder.opened.size(), 1, 10000);
+        // The engine's question again, twice, before any new press.
+        QVERIFY(!page->acceptNavigationRequest(address, QWebEnginePage::NavigationTypeLinkClicked, true));
+        QVERIFY(!page->acceptNavigationRequest(address, QWebEnginePage::NavigationTypeLinkClicked, true));
+        probe();
+        QCOMPARE(m_recorder.opened, (QList<QUrl>{address}));
+        click(QStringLiteral("mail"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder.opened.size(), 2, 10000);
+    }
+
+    // A save into another folder is offered there next time; once that folder is gone, the
+    // download folder again.
+    void theSaveDialogStartsWhereTheUserLastSaved()
+    {
+        const QString downloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        QTemporaryDir elsewhere(QDir::home().filePath(QStringLiteral("elsewhere-XXXXXX")));
+        QVERIFY(elsewhere.isValid());
+        Downloads downloads(m_browsing->profile());
+        QCOMPARE(downloads.SuggestedPath(QStringLiteral("a.txt")), QDir(downloadFolder).filePath(QStringLiteral("a.txt")));
+        QString offered;
+        AnswerDialogs<QFileDialog> answer([&](QFileDialog *dialog) {
+            offered = dialog->selectedFiles().value(0);
+            dialog->selectFile(QDir(elsewhere.path()).filePath(QStringLiteral("saved.txt")));
+            dialog->accept();
+        });
+        show(QStringLiteral("<p>download</p>"));
+        auto *browserPage = qobject_cast<BrowserPage *>(page());
+        QVERIFY(browserPage);
+        browserPage->NoteUserAction();  // the press that asks for the file
+        page()->download(QUrl(QStringLiteral("data:text/plain,saved")), QStringLiteral("a.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(elsewhere.path()).filePath(QStringLiteral("saved.txt"))), 20000);
+        QCOMPARE(offered, QDir(downloadFolder).filePath(QStringLiteral("a.txt")));
+        QCOMPARE(downloads.SuggestedPath(QStringLiteral("b.txt")), QDir(elsewhere.path()).filePath(QStringLiteral("b.txt")));
+        for (DownloadProgress *progress : m_window->findChildren<DownloadProgress *>())
+            progress->close();
+        QVERIFY(elsewhere.remove());
+        QCOMPARE(downloads.SuggestedPath(QStringLiteral("c.txt")), QDir(downloadFolder).filePath(QStringLiteral("c.txt")));
+    }
+
+    // A page that keeps asking for the boxes the user stopped holds its process busy. While
+    // the window is hidden it waits for its answer and the process is still; once the window
+    // is back it goes on.
+    void aLoopingPageIsStillWhileTheWindowIsHidden()
+    {
+        show(QStringLiteral("<p>loop</p>"));
+        AnswerDialogs<PageMessageBox> answer([](PageMessageBox *box) {
+            if (auto *optOut = box->findChild<QCheckBox *>(QStringLiteral("optOut")); optOut->isVisible())
+                optOut->setChecked(true);
+            box->accept();
+        });
+        evaluate(QStringLiteral("setTimeout(function(){var n = 0; while (true) alert(++n);}, 0)"));
+        const qint64 pid = page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        const auto endLoop = qScopeGuard([pid] { ::kill(pid_t(pid), SIGKILL); });
+        // Spinning: the boxes are answered unseen, one after another.
+        QTRY_COMPARE_WITH_TIMEOUT(answer.Answered(), 2, 30000);
+        const qint64 spinning = cpuTicks(pid);
+        QTRY_VERIFY_WITH_TIMEOUT(cpuTicks(pid) > spinning + 50, 30000);
+        // The box asked for after the hide is held, and the process sleeps from then on. The
+        // ticks are counted, and the window shown again, by timers: the held box's wait runs
+        // the program's events, as the program's own loop would. A spinning loop takes a
+        // processor's worth of ticks (100 a second), a good share of it on a busy machine.
+        m_window->hide();
+        qint64 hidden = -1;
+        qint64 before = -1;
+        QTimer::singleShot(500, this, [&] { before = cpuTicks(pid); });
+        QTimer::singleShot(3500, this, [&] {
+            hidden = cpuTicks(pid) - before;
+            m_window->show();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(hidden >= 0, 30000);
+        QVERIFY2(hidden < 30, qPrintable(QStringLiteral("%1 ticks while hidden").arg(hidden)));
+        const qint64 shownAt = cpuTicks(pid);
+        QTRY_VERIFY_WITH_TIMEOUT(cpuTicks(pid) > shownAt + 50, 30000);
+        QCOMPARE(answer.Answered(), 2);
     }
 
     void pageBoxesAreModalToTheirWindowAndCanBeStopped()
