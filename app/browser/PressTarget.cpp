@@ -16,7 +16,7 @@ const char *const Source = R"JS(
       if ((name === 'a' || name === 'area') && at.href)
         return ['link', String(at.href)];
       if ((name === 'button' || name === 'input') && at.form && /^(submit|image)$/i.test(at.type))
-        return ['form', String(at.formAction || at.form.action)];
+        return ['form', String(at.hasAttribute('formaction') ? at.formAction : at.form.action)];
     }
     return null;
   }

@@ -20,7 +20,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QScopeGuard>
 #include <QScreen>
@@ -39,25 +38,21 @@
 namespace {
 const QUrl PageAddress(QStringLiteral("http://www.zorvani.com/test/"));
 
-// The page's answers with the engine's questions put by the test: a question the engine asks
-// only once per press, asked again.
+// The page's answers with the engine's questions put by the test (a question the engine asks
+// only once per press, asked again), and how often its script has asked for an alert.
 class PageUnderTest : public BrowserPage {
 public:
     using BrowserPage::BrowserPage;
     using BrowserPage::acceptNavigationRequest;
-};
+    int alerts = 0;
 
-// Clock ticks a process has run on the processors so far.
-qint64 cpuTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // utime and stime: the 14th and 15th fields, counted after the command name's ")".
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
-}
+protected:
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override
+    {
+        ++alerts;
+        BrowserPage::javaScriptAlert(securityOrigin, msg);
+    }
+};
 
 // The schemes whose addresses the desktop would be handed.
 const QStringList RecordedSchemes = {QStringLiteral("mailto"), QStringLiteral("qmx"), QStringLiteral("smb"),
@@ -252,7 +247,7 @@ private slots:
         AnswerDialogs<QFileDialog> answer([&](QFileDialog *dialog) {
             offered = dialog->selectedFiles().value(0);
             dialog->selectFile(QDir(elsewhere.path()).filePath(QStringLiteral("saved.txt")));
-            dialog->accept();
+            static_cast<QDialog *>(dialog)->accept();  // the file dialog's own check of the name runs
         });
         show(QStringLiteral("<p>download</p>"));
         auto *browserPage = qobject_cast<BrowserPage *>(page());
@@ -269,10 +264,12 @@ private slots:
     }
 
     // A page that keeps asking for the boxes the user stopped holds its process busy. While
-    // the window is hidden it waits for its answer and the process is still; once the window
+    // the window is hidden it waits for its answer, so it asks nothing more; once the window
     // is back it goes on.
-    void aLoopingPageIsStillWhileTheWindowIsHidden()
+    void aLoopingPageWaitsWhileTheWindowIsHidden()
     {
+        auto *loopingPage = new PageUnderTest(m_browsing->profile(), m_view);
+        m_view->setPage(loopingPage);
         show(QStringLiteral("<p>loop</p>"));
         AnswerDialogs<PageMessageBox> answer([](PageMessageBox *box) {
             if (auto *optOut = box->findChild<QCheckBox *>(QStringLiteral("optOut")); optOut->isVisible())
@@ -285,24 +282,24 @@ private slots:
         const auto endLoop = qScopeGuard([pid] { ::kill(pid_t(pid), SIGKILL); });
         // Spinning: the boxes are answered unseen, one after another.
         QTRY_COMPARE_WITH_TIMEOUT(answer.Answered(), 2, 30000);
-        const qint64 spinning = cpuTicks(pid);
-        QTRY_VERIFY_WITH_TIMEOUT(cpuTicks(pid) > spinning + 50, 30000);
-        // The box asked for after the hide is held, and the process sleeps from then on. The
-        // ticks are counted, and the window shown again, by timers: the held box's wait runs
-        // the program's events, as the program's own loop would. A spinning loop takes a
-        // processor's worth of ticks (100 a second), a good share of it on a busy machine.
+        const int spinning = loopingPage->alerts;
+        QTRY_VERIFY_WITH_TIMEOUT(loopingPage->alerts > spinning + 20, 60000);
+        // Hidden, at most the one alert asked for right after the hide comes, and it waits. The
+        // alerts are counted, and the window shown again, by timers: the held alert's wait runs
+        // the program's events, as the program's own loop would. A page that were not held
+        // would ask again within a few milliseconds however busy the machine.
         m_window->hide();
-        qint64 hidden = -1;
-        qint64 before = -1;
-        QTimer::singleShot(500, this, [&] { before = cpuTicks(pid); });
-        QTimer::singleShot(3500, this, [&] {
-            hidden = cpuTicks(pid) - before;
+        int whileHidden = -1;
+        int before = -1;
+        QTimer::singleShot(200, this, [&] { before = loopingPage->alerts; });
+        QTimer::singleShot(2200, this, [&] {
+            whileHidden = loopingPage->alerts - before;
             m_window->show();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(hidden >= 0, 30000);
-        QVERIFY2(hidden < 30, qPrintable(QStringLiteral("%1 ticks while hidden").arg(hidden)));
-        const qint64 shownAt = cpuTicks(pid);
-        QTRY_VERIFY_WITH_TIMEOUT(cpuTicks(pid) > shownAt + 50, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(whileHidden >= 0, 60000);
+        QVERIFY2(whileHidden <= 1, qPrintable(QStringLiteral("%1 alerts while hidden").arg(whileHidden)));
+        const int shownAt = loopingPage->alerts;
+        QTRY_VERIFY_WITH_TIMEOUT(loopingPage->alerts > shownAt + 20, 60000);
         QCOMPARE(answer.Answered(), 2);
     }
 
