@@ -8,12 +8,22 @@ import signal
 import subprocess
 import sys
 import unittest
+from types import SimpleNamespace
 
 import reliability as R
 from harness import ScriptedDesktop, util
 from harness.program import program_environment
 
 LAUNCH = util.REPO_ROOT / "scripts" / "launch.py"
+
+
+def display_of(pid):
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as f:
+            variables = f.read().split(b"\0")
+    except OSError:
+        return None
+    return next((v[len(b"DISPLAY="):].decode() for v in variables if v.startswith(b"DISPLAY=")), None)
 
 
 class LaunchScriptSignalsTest(unittest.TestCase):
@@ -28,7 +38,10 @@ class LaunchScriptSignalsTest(unittest.TestCase):
     def launch(self, on_display, *args):
         home = util.make_workdir("quillmoor-launch-home-")
         os.makedirs(os.path.join(home, ".runtime"), mode=0o700, exist_ok=True)
-        env = program_environment(self.desktop, None, home, os.path.join(home, "xdg-open.log"))
+        env = program_environment(self.desktop, SimpleNamespace(proxy_url=""), home,
+                                  os.path.join(home, "xdg-open.log"))
+        # The script points the program at the demo portal it starts itself.
+        env.pop("QTWEBENGINE_CHROMIUM_FLAGS")
         if not on_display:
             env.pop("DISPLAY")
         env["QUILLMOOR_BIN"] = os.environ["QUILLMOOR_BIN"]
@@ -78,10 +91,11 @@ class LaunchScriptSignalsTest(unittest.TestCase):
         # Its own virtual display, the screenshot a long way off: the signal comes first.
         script = self.launch(False, "--seconds", "600", "--screenshot", os.devnull)
         program_pid = self.program_of(script)
-        # The script's display is its own: the engine's first process says the program is
-        # under way, past the point where it takes the signal as its orderly end.
-        util.wait_until(lambda: any("QtWebEngineProcess" in R.cmdline(p) for p in util.descendants(program_pid)),
-                        60, "the program's engine")
+        # The main window on the script's own display, found through the program's DISPLAY.
+        display = util.wait_until(lambda: display_of(program_pid), 60, "the program's display")
+        util.wait_until(lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(program_pid), "--name", "^%s$" % R.MAIN_TITLE],
+            env=dict(os.environ, DISPLAY=display), capture_output=True).stdout.strip(), 60, "the main window")
         self.assert_ends_with_everything_it_started(script, signal.SIGTERM, program_pid)
 
 
