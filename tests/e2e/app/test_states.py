@@ -167,14 +167,17 @@ class StatesTest(unittest.TestCase):
         # the way a screen reader reads them. A D-Bus host reads the exported menu.
         a11y = None
         if self.tray == "tint2":
-            a11y = AccessibilityBus().start()
+            a11y = AccessibilityBus(self.desktop).start()
             self.addCleanup(a11y.stop)
         for name in MENU_BESIDE_STATES:
             with self.subTest(state=name, tray=self.tray):
                 program, window, icon = self.start(env=a11y.program_env() if a11y else None)
                 dialog = STATES[name](self, program, window)
                 self.desktop.tray.open_menu(icon)
-                labels = a11y.shown_menu_labels(program.pid) if a11y else self.desktop.tray.menu_labels(icon)
+                if a11y:
+                    labels = a11y.focused_menu_labels(program.pid, lambda: self.desktop.key("Down"))
+                else:
+                    labels = self.desktop.tray.menu_labels(icon)
                 self.assertEqual(labels, [VISIT, EXIT])
                 self.desktop.tray.close_menu(icon)
                 opened = len(program.browser_opened())
