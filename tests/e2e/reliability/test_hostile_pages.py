@@ -229,13 +229,30 @@ class HostilePagesTest(unittest.TestCase):
                         "the 15 attachments requested")
         self.program.settled()
         self.assertEqual(R.shown_windows(self.program, SAVE_TITLE), [])
-        # A user's press lets the engine go on with a download it holds back, one a press; the
-        # press asked for none of them, and none asks where to save.
-        for press in range(3):
-            with self.subTest(press=press):
-                self.program.click_element("attachment-frames", "plain")
-                self.program.probe_page()  # a press too
-                self.assertEqual(R.shown_windows(self.program, SAVE_TITLE), [])
+        self.assert_nothing_escaped()
+        self.assert_next_command_works()
+
+    def test_attachments_the_page_started_before_a_press_ask_nothing(self):
+        """The frames' downloads come after the user's presses in the page (a slow server):
+        those presses did not ask for them, and none asks where to save; a press on a link to
+        a file does."""
+        self.open_hostile("/test/attachment-frames?n=15&held=1")
+        dialog = R.wait_new_window(self.program, SAVE_TITLE)
+        self.desktop.key("Escape")
+        util.wait_until(lambda: dialog.id not in [w.id for w in R.shown_windows(self.program, SAVE_TITLE)], 10,
+                        "the save dialog to close")
+        self.program.click_element("attachment-frames", "plain")
+        self.program.probe_page()  # a press too
+        since = self.portal.now()
+        self.portal.release_held()
+        util.wait_until(lambda: len(self.portal.find("/__released?", since)) >= 14, 30, "the 14 held attachments")
+        # After the engine has had them: the page reports a press made after they came (a save
+        # dialog, modal to the window, would keep the press from the page).
+        try:
+            self.program.probe_page()
+        except TimeoutError:
+            self.fail("the page took no press; windows shown: %s" % R.shown_windows(self.program, SAVE_TITLE))
+        self.assertEqual(R.shown_windows(self.program, SAVE_TITLE), [])
         # The press on a link that asks for a file is the one that gets the save dialog.
         self.program.click_element("attachment-frames", "asked")
         dialog = R.wait_new_window(self.program, SAVE_TITLE)
