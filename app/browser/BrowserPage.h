@@ -26,9 +26,9 @@ public:
 
     // Whether a download of this page may ask where to save; asking spends what allowed it.
     // A download needs a press in the page (or a command of the program) that came before the
-    // download was started and was not spent on another one: the engine holds back downloads
-    // a page starts while a dialog is open, or from frames, and lets them go one at a time on
-    // later presses anywhere in the page; those presses did not ask for them.
+    // download was started and was not spent on another one. Downloads come when the server
+    // answers, long after they were started: those of many frames would otherwise each take
+    // the next press anywhere in the page as theirs, though the press asked for none of them.
     bool TakeSavePermission(const QUrl &download);
 
     // Whether the page's script keeps asking for boxes the user stopped: it then holds its
