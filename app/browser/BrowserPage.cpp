@@ -12,8 +12,8 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <csignal>
@@ -27,8 +27,8 @@ QString engineLeavePageQuestion()
         "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
-// Enough for every frame of a page and the downloads it holds back; an address forgotten
-// counts as started by the last press.
+// Enough for every frame of a page and its downloads still on their way; an address
+// forgotten counts as started by the last press.
 constexpr qsizetype NavigationsRemembered = 512;
 
 // Ends an event loop once a window is shown and not minimised.

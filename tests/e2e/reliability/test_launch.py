@@ -4,6 +4,7 @@ the signal reaches the program, which ends in order, and nothing the script star
 program and its engine, the demo portal, a virtual display) outlives it."""
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -37,6 +38,7 @@ class LaunchScriptSignalsTest(unittest.TestCase):
 
     def launch(self, on_display, *args):
         home = util.make_workdir("quillmoor-launch-home-")
+        self.addCleanup(shutil.rmtree, home, True)
         os.makedirs(os.path.join(home, ".runtime"), mode=0o700, exist_ok=True)
         env = program_environment(self.desktop, SimpleNamespace(proxy_url=""), home,
                                   os.path.join(home, "xdg-open.log"))
