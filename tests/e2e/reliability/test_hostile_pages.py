@@ -167,14 +167,13 @@ class HostilePagesTest(unittest.TestCase):
         self.program.probe_page()
         opened = self.program.browser_opened()[self.opened_before:]
         self.assertEqual([o["args"] for o in opened], [[MAIL_ADDRESS]])
-        # One press that a script spends on five addresses hands over one of them at most.
+        # A press on a button whose script goes to five mail addresses: the press landed on
+        # none of their links, and none is handed over.
         since = self.portal.now()
         self.program.click_element("schemes", "mail-burst")
         self.portal.wait_for("mail-burst-done", timeout=10, since=since)
         self.program.probe_page()
-        burst = self.program.browser_opened()[self.opened_before + 1:]
-        self.assertLessEqual(len(burst), 1, burst)
-        self.assertTrue(all(o["args"][0].startswith("mailto:burst") for o in burst), burst)
+        self.assertEqual(self.program.browser_opened()[self.opened_before + 1:], [])
         self.assert_next_command_works()
 
     def test_downloads_go_to_the_download_folder(self):
