@@ -3,12 +3,17 @@
 #include "app/browser/ErrorPage.h"
 #include "app/browser/NavigationRule.h"
 #include "app/browser/PageDialogs.h"
+#include "app/browser/PressTarget.h"
 #include "platform/qt/DefaultBrowser.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <csignal>
@@ -21,6 +26,34 @@ QString engineLeavePageQuestion()
     return QCoreApplication::translate(
         "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
+
+// Enough for every frame of a page and its downloads still on their way; an address
+// forgotten counts as started by the last press.
+constexpr qsizetype NavigationsRemembered = 512;
+
+// Ends an event loop once a window is shown and not minimised.
+class WindowBackWatch : public QObject {
+public:
+    WindowBackWatch(QWidget *window, QEventLoop *loop) : m_window(window), m_loop(loop)
+    {
+        window->installEventFilter(this);
+    }
+
+    static bool Hidden(const QWidget *window) { return !window->isVisible() || window->isMinimized(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange) && m_window
+            && !Hidden(m_window))
+            m_loop->quit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QEventLoop *m_loop;
+};
 }  // namespace
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
@@ -34,6 +67,7 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
     connect(this, &QWebEnginePage::loadStarted, this, [this] { m_dialogs.PageLoadStarted(); });
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int) { onRenderProcessTerminated(status); });
+    scripts().insert(PressTarget::Script());
 }
 
 QWidget *BrowserPage::dialogParent() const
@@ -47,7 +81,11 @@ bool BrowserPage::MayHandOver(const QUrl &address, bool userInitiated)
     return userInitiated && address.isValid() && (IsWebAddress(address) || IsMailAddress(address));
 }
 
-void BrowserPage::NoteUserAction() { ++m_userActions; }
+void BrowserPage::NoteUserAction()
+{
+    ++m_userActions;
+    ++m_savePermissions;
+}
 
 bool BrowserPage::takeUserAction()
 {
@@ -57,16 +95,16 @@ bool BrowserPage::takeUserAction()
     return true;
 }
 
-bool BrowserPage::MayOfferSave() const
+bool BrowserPage::TakeSavePermission(const QUrl &download)
 {
-    return !m_saveAnswered || m_userActions != m_saveAnsweredAtAction || m_programLoads != m_saveAnsweredAtLoad;
-}
-
-void BrowserPage::NoteSaveAnswered()
-{
-    m_saveAnswered = true;
-    m_saveAnsweredAtAction = m_userActions;
-    m_saveAnsweredAtLoad = m_programLoads;
+    // A download that was no navigation of ours (a link with the download attribute, a
+    // script's file) counts as started now.
+    const quint64 permission =
+        m_permissionAtNavigation.value(download.adjusted(QUrl::RemoveFragment), m_savePermissions);
+    if (permission <= m_savePermissionSpent)
+        return false;
+    m_savePermissionSpent = permission;
+    return true;
 }
 
 void BrowserPage::handOver(const QUrl &address, bool userInitiated)
@@ -75,6 +113,17 @@ void BrowserPage::handOver(const QUrl &address, bool userInitiated)
     // after a click and could spend it on one address after another.
     if (MayHandOver(address, userInitiated) && takeUserAction())
         DefaultBrowser::Open(address.toString(QUrl::FullyEncoded));
+}
+
+void BrowserPage::handOverIfPressed(const QUrl &address)
+{
+    // The page answers after the press it noted: the engine's question comes from the same
+    // press, and the page deals with its input before with our question.
+    QPointer<BrowserPage> page(this);
+    runJavaScript(PressTarget::Query(), QWebEngineScript::ApplicationWorld, [page, address](const QVariant &answer) {
+        if (page && PressTarget::LandedOn(answer, address))
+            page->handOver(address, true);
+    });
 }
 
 void BrowserPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)
@@ -89,8 +138,13 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     const bool byProgram =
         type == NavigationTypeTyped || type == NavigationTypeReload || type == NavigationTypeBackForward;
     if (isMainFrame && type == NavigationTypeTyped)
-        ++m_programLoads;
+        ++m_savePermissions;
     if (MayNavigate(url, byProgram, isMainFrame)) {
+        // Any navigation may turn out to be a download: it may ask where to save only on a
+        // permission it had when it started.
+        if (m_permissionAtNavigation.size() >= NavigationsRemembered)
+            m_permissionAtNavigation.clear();
+        m_permissionAtNavigation.insert(url.adjusted(QUrl::RemoveFragment), m_savePermissions);
         // A press that led the page to another web page is spent: a redirect or a script that
         // follows it cannot hand an address to the desktop on its strength.
         if (isMainFrame && (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted))
@@ -98,10 +152,11 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
         return true;
     }
     // Refused, and the engine opens nothing by itself for a refused address. It asks about an
-    // address of another handler only when the page had a user's press; a mail link clicked
-    // by the user is the one such address handed on, through the same road as new windows.
-    if (type == NavigationTypeLinkClicked && IsMailAddress(url))
-        handOver(url, true);
+    // address of another handler only when the page had a user's press, but that press may
+    // have been anywhere, long before: a mail address goes on only when the user's own press
+    // landed on its link or on its form's submit button, through the same road as new windows.
+    if ((type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted) && IsMailAddress(url))
+        handOverIfPressed(url);
     return false;
 }
 
@@ -154,6 +209,12 @@ bool BrowserPage::guardedBox(ShowBox show)
         return false;
     const PageDialogGuard::Showing showing = m_dialogs.Next();
     if (showing == PageDialogGuard::Showing::AnswerCancelled) {
+        const QPointer<BrowserPage> self(this);
+        m_boxOpen = true;
+        holdWhileHidden();
+        if (!self)
+            return false;
+        m_boxOpen = false;
         m_lastStoppedBox.start();
         return false;
     }
@@ -163,6 +224,25 @@ bool BrowserPage::guardedBox(ShowBox show)
     m_boxOpen = false;
     m_dialogs.ShownAnswer(optedOut);
     return true;
+}
+
+void BrowserPage::holdWhileHidden()
+{
+    QWidget *window = dialogParent();
+    if (!window || !WindowBackWatch::Hidden(window))
+        return;
+    // The page's process waits for the answer; the program's own loop goes on, as under a
+    // shown box. A new page or the page's end lets go of it too, and so does the program's end.
+    QEventLoop waiting;
+    WindowBackWatch back(window, &waiting);
+    const QMetaObject::Connection loads = connect(this, &QWebEnginePage::loadStarted, &waiting, &QEventLoop::quit);
+    const QMetaObject::Connection ends =
+        connect(this, &QWebEnginePage::renderProcessTerminated, &waiting, &QEventLoop::quit);
+    const QMetaObject::Connection gone = connect(this, &QObject::destroyed, &waiting, &QEventLoop::quit);
+    waiting.exec();
+    disconnect(loads);
+    disconnect(ends);
+    disconnect(gone);
 }
 
 void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)

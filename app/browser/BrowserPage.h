@@ -3,6 +3,8 @@
 #include "app/browser/PageDialogGuard.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QUrl>
 #include <QWebEnginePage>
 
 class QWebEngineNewWindowRequest;
@@ -19,16 +21,15 @@ public:
     static bool MayHandOver(const QUrl &address, bool userInitiated);
 
     // A press of a mouse button or a key in the page: what lets one address go to the
-    // desktop. Each action hands over at most one.
+    // desktop, and one download ask where to save. Each press does each at most once.
     void NoteUserAction();
 
-    // Whether a download of this page may ask where to save. After a save dialog of the page
-    // was answered, the page's next download needs a new press in the page or a new command
-    // of the program: the engine holds back the downloads a page starts while a dialog is
-    // open and hands them all over when it closes, and a page with many of them would
-    // otherwise keep the user answering dialogs.
-    bool MayOfferSave() const;
-    void NoteSaveAnswered();
+    // Whether a download of this page may ask where to save; asking spends what allowed it.
+    // A download needs a press in the page (or a command of the program) that came before the
+    // download was started and was not spent on another one. Downloads come when the server
+    // answers, long after they were started: those of many frames would otherwise each take
+    // the next press anywhere in the page as theirs, though the press asked for none of them.
+    bool TakeSavePermission(const QUrl &download);
 
     // Whether the page's script keeps asking for boxes the user stopped: it then holds its
     // process in a loop, and the process can show no other page until the loop ends.
@@ -54,7 +55,13 @@ private:
     void onAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator, bool forProxy);
     void onRenderProcessTerminated(RenderProcessTerminationStatus status);
     void handOver(const QUrl &address, bool userInitiated);
+    // Hands a mail address over once the page has told where the user's press landed.
+    void handOverIfPressed(const QUrl &address);
     bool takeUserAction();
+    // While the window is hidden (in the tray or minimised), a page that keeps asking for
+    // boxes the user stopped waits for its answer until the window is back: its process
+    // stays still instead of spinning.
+    void holdWhileHidden();
     // Shows a box of the page through the guard: false when it was answered unseen.
     template <typename ShowBox>
     bool guardedBox(ShowBox show);
@@ -70,10 +77,10 @@ private:
     bool m_boxOpen = false;
     quint64 m_userActions = 0;
     quint64 m_userActionsUsed = 0;
-    // Loads the program itself started (its commands), and where both counts stood when a
-    // save dialog of the page was last answered.
-    quint64 m_programLoads = 0;
-    bool m_saveAnswered = false;
-    quint64 m_saveAnsweredAtAction = 0;
-    quint64 m_saveAnsweredAtLoad = 0;
+    // The presses and the program's own loads (its commands) so far, each a permission for one
+    // download; which of them was the last a download spent; and how many there were when
+    // each navigation of the page (any frame) started, by its address.
+    quint64 m_savePermissions = 0;
+    quint64 m_savePermissionSpent = 0;
+    QHash<QUrl, quint64> m_permissionAtNavigation;
 };

@@ -38,7 +38,8 @@ QString Downloads::SuggestedPath(const QString &serverName) const
 void Downloads::onDownloadRequested(QWebEngineDownloadRequest *download)
 {
     QPointer<BrowserPage> page = qobject_cast<BrowserPage *>(download->page());
-    if (m_asking || (page && !page->MayOfferSave())) {
+    // Dropped without a word: a dialog about it would be one more box the page made.
+    if (m_asking || (page && !page->TakeSavePermission(download->url()))) {
         download->cancel();
         return;
     }
@@ -53,8 +54,6 @@ void Downloads::onDownloadRequested(QWebEngineDownloadRequest *download)
     m_asking = true;
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().value(0).isEmpty();
     m_asking = false;
-    if (page)
-        page->NoteSaveAnswered();
     if (!request)
         return;
     if (!chosen) {

@@ -11,7 +11,8 @@ class QWebEngineProfile;
 // The save dialog starts in the user's download folder, or in a folder the user picked in an
 // earlier save of this run, with the server's name made safe (SafeDownloadName): never in a
 // folder the server names, never in the working directory. One save dialog at a time:
-// downloads a page starts while one is open are dropped (BrowserPage::MayOfferSave).
+// downloads a page starts while one is open are dropped, and so is each download that no
+// press of the user's asked for (BrowserPage::TakeSavePermission).
 class Downloads : public QObject {
     Q_OBJECT
 public:

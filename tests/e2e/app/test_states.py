@@ -4,8 +4,10 @@ in: from each (with nothing open, the login dialog, a page's box, the server's l
 the save dialog, a download's progress), shown and then hidden, a left press on the tray
 icon brings the window back with its open dialog in front, the icon's menu opens and
 "访问Zorvani" hands the home page over, and "退出程序" ends the program with code 0 and leaves
-no process behind. Also: with no icon in the notification area a minimise keeps the taskbar
-entry, and the login dialog survives every road the window manager offers."""
+no process behind. From the states with a dialog that stays up a while, the icon's menu opens
+beside it while the window is shown, and a log-off (the session manager's "die") ends the
+program. Also: with no icon in the notification area a minimise keeps the taskbar entry, and
+the login dialog survives every road the window manager offers."""
 
 import os
 import shutil
@@ -17,6 +19,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 from harness import DemoPortal, Quillmoor, ScriptedDesktop, util  # noqa: E402
+from harness.accessibility import AccessibilityBus  # noqa: E402
+from harness.session_manager import TestSessionManager  # noqa: E402
 from webviews import (LOGIN_TITLE, PAGE_BOX_TITLE, our_tray_icons, press_button, wait_our_tray_icon,  # noqa: E402
                       wait_window)
 
@@ -60,6 +64,10 @@ STATES = {
     "download progress": open_progress,
 }
 VISIT, EXIT = "访问Zorvani", "退出程序"
+# The states a log-off can meet with a dialog open.
+LOG_OFF_STATES = ("login dialog", "page box", "save dialog")
+# The states whose dialog the icon's menu opens beside, with the window shown.
+MENU_BESIDE_STATES = ("save dialog", "download progress")
 
 
 class StatesTest(unittest.TestCase):
@@ -76,11 +84,11 @@ class StatesTest(unittest.TestCase):
         cls.portal.stop()
         cls.desktop.stop()
 
-    def start(self, tray=True):
+    def start(self, tray=True, env=None):
         home = tempfile.mkdtemp(prefix="quillmoor-states-home-")
         self.addCleanup(shutil.rmtree, home, True)
         os.makedirs(os.path.join(home, "Downloads"))
-        program = Quillmoor(self.desktop, self.portal, home=home).start()
+        program = Quillmoor(self.desktop, self.portal, home=home, env=env).start()
         self.addCleanup(program.stop)
         window = program.wait_main_window()
         self.portal.wait_loaded("home", timeout=60)
@@ -146,6 +154,60 @@ class StatesTest(unittest.TestCase):
                 self.assertEqual(program.wait_exit(30), 0)
                 util.wait_until(lambda: not our_tray_icons(self.desktop, session), 10, "the icon to go")
                 self.assertEqual(util.wait_session_gone(session), [])
+                self.portal.clear_routes()
+
+    def assert_ended_cleanly(self, program):
+        session = program.pid
+        self.assertEqual(program.wait_exit(30), 0)
+        util.wait_until(lambda: not our_tray_icons(self.desktop, session), 10, "the icon to go")
+        self.assertEqual(util.wait_session_gone(session), [])
+
+    def test_the_menu_opens_beside_a_dialog_while_shown(self):
+        # On the XEmbed tray the menu is the program's own popup: its labels as shown are read
+        # the way a screen reader reads them. A D-Bus host reads the exported menu.
+        a11y = None
+        if self.tray == "tint2":
+            a11y = AccessibilityBus(self.desktop).start()
+            self.addCleanup(a11y.stop)
+        for name in MENU_BESIDE_STATES:
+            with self.subTest(state=name, tray=self.tray):
+                program, window, icon = self.start(env=a11y.program_env() if a11y else None)
+                dialog = STATES[name](self, program, window)
+                self.desktop.tray.open_menu(icon)
+                if a11y:
+                    labels = a11y.focused_menu_labels(program.pid, lambda: self.desktop.key("Down"))
+                else:
+                    labels = self.desktop.tray.menu_labels(icon)
+                self.assertEqual(labels, [VISIT, EXIT])
+                self.desktop.tray.close_menu(icon)
+                opened = len(program.browser_opened())
+                self.desktop.tray.pick(icon, VISIT)
+                util.wait_until(lambda: len(program.browser_opened()) > opened, 10, "the system browser")
+                self.assertEqual(program.browser_opened()[-1]["args"], ["http://%s/?PG=HOME" % self.portal.main_host])
+                # The menu changed nothing else: the window and its dialog stay as they were.
+                program.settled()
+                self.assertTrue(self.desktop.is_viewable(window.id))
+                self.assertTrue(self.desktop.is_viewable(dialog.id))
+                self.desktop.tray.pick(icon, EXIT)
+                self.assert_ended_cleanly(program)
+                self.portal.clear_routes()
+
+    def test_log_off_ends_the_program_with_a_dialog_open(self):
+        if self.tray != StatesTest.tray:
+            self.skipTest("the session's end is the same whatever draws the icon")
+        for name in LOG_OFF_STATES:
+            with self.subTest(state=name):
+                manager = TestSessionManager()
+                self.addCleanup(manager.stop)
+                program, window, _ = self.start(env={"SESSION_MANAGER": manager.address})
+                manager.expect("registered")
+                STATES[name](self, program, window)
+                manager.send("shutdown")
+                manager.expect("save-done success=1")
+                manager.send("die")
+                self.assert_ended_cleanly(program)
+                # It never asked to call the log-off off.
+                self.assertNotIn("interact-request", manager.said)
                 self.portal.clear_routes()
 
     def test_login_dialog_survives_every_road_of_the_window_manager(self):

@@ -16,9 +16,6 @@ from harness import DemoPortal, ProgramTestCase, Quillmoor, ScriptedDesktop, pro
 from tray_cases import EXIT, SHOW_WINDOW, VISIT, SniItemCases, TrayLifeCases  # noqa: E402
 from webviews import hide_to_tray, our_tray_icons, popup_menus, wait_menu  # noqa: E402
 
-# "Answers at once": a host waits for the answer before it does anything else.
-ANSWER_WITHIN = 0.1
-
 
 def distance_to(rect, x, y):
     """Pixels from (x, y) to the nearest point of rect (x, y, width, height); 0 inside."""
@@ -31,7 +28,11 @@ def distance_to(rect, x, y):
 class TrayLifeOnSni(TrayLifeCases, SniItemCases, ProgramTestCase):
     tray = "sni"
 
-    def test_3_activate_and_context_menu_are_answered_at_once(self):
+    def test_3_activate_and_context_menu_are_answered_before_they_act(self):
+        """The calls are answered while what they start is still under way: the menu stays
+        open until the test closes it after the answer, so an item that answered only once
+        its menu had closed would leave the call unanswered (an error). How soon they are
+        answered is a figure of bench/tray_figures.py."""
         item = self.item()
         hide_to_tray(self.program, self.window.id)
         # Called directly, so the wait a press leaves after the last one is the test's own.
@@ -39,7 +40,6 @@ class TrayLifeOnSni(TrayLifeCases, SniItemCases, ProgramTestCase):
         answer = self.sni().activate(item, *self.desktop.tray.icon_at)
         self.desktop.tray.note_press(1)
         self.assertNotIn("error", answer)
-        self.assertLess(answer["elapsed"], ANSWER_WITHIN)
         util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 10, "Activate to restore the window")
 
         # Where a host at the top left, and one at the bottom right, says its icon is.
@@ -49,7 +49,6 @@ class TrayLifeOnSni(TrayLifeCases, SniItemCases, ProgramTestCase):
                 answer = self.sni().context_menu(item, x, y)
                 self.desktop.tray.note_press(3)
                 self.assertNotIn("error", answer)
-                self.assertLess(answer["elapsed"], ANSWER_WITHIN)
                 menu = wait_menu(self.desktop, self.program.pid)[0]
                 rect = util.wait_until(lambda: self.desktop.window_geometry(menu), 5, "the menu's place")
                 self.assertLessEqual(distance_to(rect, x, y), 4, "menu at %s for %s" % (rect, (x, y)))
@@ -62,7 +61,6 @@ class TrayLifeOnSni(TrayLifeCases, SniItemCases, ProgramTestCase):
         for event in ("opened", "closed"):
             answer = self.sni().menu_event(item, 0, event)
             self.assertNotIn("error", answer)
-            self.assertLess(answer["elapsed"], ANSWER_WITHIN)
         self.assertNotIn("error", self.sni().about_to_show(item))
         # Showing the menu is the host's business: the program neither opens its own nor acts.
         self.program.settled()

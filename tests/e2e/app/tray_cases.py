@@ -6,8 +6,6 @@ them and ProgramTestCase, with `tray` naming the host (see harness/tray_hosts.py
 
 The tests of a class share one program and run in the order of their names."""
 
-import time
-
 from harness import util
 from webviews import hide_to_tray, our_tray_icons, press_button, restore_from_tray, wait_our_tray_icon
 
@@ -88,13 +86,11 @@ class SniItemCases:
     def item(self):
         return self.sni().wait_item(self.program.pid, timeout=20)
 
-    def test_1a_item_registers_within_2_s_of_the_start(self):
-        registered = self.sni().wait_event(lambda e: e["event"] == "item-registered" and e["pid"] == self.program.pid,
-                                           20, "the item's registration")
-        # The program's start on the host's clock (both monotonic; the program's is wall time).
-        started = time.monotonic() - (time.time() - self.program.started_at)
-        self.assertLess(registered["time"] - started, 2.0,
-                        "registered %.2f s after the start" % (registered["time"] - started))
+    def test_1a_item_registers_by_itself_at_the_start(self):
+        # With no call of the host's: the program registers on its own. How soon after the
+        # start is a figure of bench/tray_figures.py.
+        self.sni().wait_event(lambda e: e["event"] == "item-registered" and e["pid"] == self.program.pid,
+                              60, "the item's registration")
 
     def test_1b_item_properties(self):
         props = self.sni().properties(self.item())

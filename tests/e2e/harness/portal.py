@@ -176,6 +176,10 @@ class DemoPortal(util.HelperProcess):
     def logout_all(self):
         self._control("logout-all")
 
+    def release_held(self):
+        """The held attachments (/test/attachment?held=1) answer now, and from now on."""
+        self._control("release-held")
+
     @staticmethod
     def now():
         """A time stamp comparable with the log's, for since= arguments."""

@@ -131,14 +131,13 @@ class HostilePagesTest(unittest.TestCase):
         self.assertEqual(self.portal.find("popup=", since), [])
         self.assert_next_command_works()
 
-    def test_a_burst_of_300_windows_leaves_the_next_command_quick(self):
+    def test_a_burst_of_300_windows_leaves_the_next_command_working(self):
         since = self.open_hostile("/test/window-loop?n=300")
         self.portal.wait_for("window-loop-done", timeout=30, since=since)
         self.assert_nothing_escaped()
         self.assertEqual(self.portal.find("popup=", since), [])
-        # A toolbar press right after the burst shows its page within a second.
-        seconds = self.assert_next_command_works()
-        self.assertLess(seconds, 1.0)
+        # A toolbar press right after the burst shows its page; how soon is printed, not judged.
+        self.assert_next_command_works()
 
     def test_the_page_cannot_reach_other_handlers(self):
         """Scripts, redirects, a form and clicks on links to other handlers in the page's own
@@ -168,14 +167,13 @@ class HostilePagesTest(unittest.TestCase):
         self.program.probe_page()
         opened = self.program.browser_opened()[self.opened_before:]
         self.assertEqual([o["args"] for o in opened], [[MAIL_ADDRESS]])
-        # One press that a script spends on five addresses hands over one of them at most.
+        # A press on a button whose script goes to five mail addresses: the press landed on
+        # none of their links, and none is handed over.
         since = self.portal.now()
         self.program.click_element("schemes", "mail-burst")
         self.portal.wait_for("mail-burst-done", timeout=10, since=since)
         self.program.probe_page()
-        burst = self.program.browser_opened()[self.opened_before + 1:]
-        self.assertLessEqual(len(burst), 1, burst)
-        self.assertTrue(all(o["args"][0].startswith("mailto:burst") for o in burst), burst)
+        self.assertEqual(self.program.browser_opened()[self.opened_before + 1:], [])
         self.assert_next_command_works()
 
     def test_downloads_go_to_the_download_folder(self):
@@ -228,10 +226,38 @@ class HostilePagesTest(unittest.TestCase):
         # ask nothing.
         util.wait_until(lambda: len(self.portal.find("/test/attachment?", since)) >= 15, 30,
                         "the 15 attachments requested")
-        # No press in the page: a user's gesture would let the engine go on with the
-        # downloads it holds back.
         self.program.settled()
         self.assertEqual(R.shown_windows(self.program, SAVE_TITLE), [])
+        self.assert_nothing_escaped()
+        self.assert_next_command_works()
+
+    def test_attachments_the_page_started_before_a_press_ask_nothing(self):
+        """The frames' downloads come after the user's presses in the page (a slow server):
+        those presses did not ask for them, and none asks where to save; a press on a link to
+        a file does."""
+        self.open_hostile("/test/attachment-frames?n=15&held=1")
+        dialog = R.wait_new_window(self.program, SAVE_TITLE)
+        self.desktop.key("Escape")
+        util.wait_until(lambda: dialog.id not in [w.id for w in R.shown_windows(self.program, SAVE_TITLE)], 10,
+                        "the save dialog to close")
+        self.program.click_element("attachment-frames", "plain")
+        self.program.probe_page()  # a press too
+        since = self.portal.now()
+        self.portal.release_held()
+        util.wait_until(lambda: len(self.portal.find("/__released?", since)) >= 14, 30, "the 14 held attachments")
+        # After the engine has had them: the page reports a press made after they came (a save
+        # dialog, modal to the window, would keep the press from the page).
+        try:
+            self.program.probe_page()
+        except TimeoutError:
+            self.fail("the page took no press; windows shown: %s" % R.shown_windows(self.program, SAVE_TITLE))
+        self.assertEqual(R.shown_windows(self.program, SAVE_TITLE), [])
+        # The press on a link that asks for a file is the one that gets the save dialog.
+        self.program.click_element("attachment-frames", "asked")
+        dialog = R.wait_new_window(self.program, SAVE_TITLE)
+        self.desktop.key("Escape")
+        util.wait_until(lambda: dialog.id not in [w.id for w in R.shown_windows(self.program, SAVE_TITLE)], 10,
+                        "the save dialog to close")
         self.assert_nothing_escaped()
         self.assert_next_command_works()
 

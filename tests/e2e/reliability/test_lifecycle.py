@@ -4,20 +4,20 @@ signal right after a login, every ending signal in every state, no secret in the
 output, and the end of the desktop session told by a real XSMP session manager."""
 
 import os
-import queue
 import shutil
 import signal
 import sqlite3
-import subprocess
 import tempfile
-import threading
 import time
 import unittest
 
 import reliability as R
 from harness import DemoPortal, Quillmoor, ScriptedDesktop
+from harness.session_manager import TestSessionManager
 from webviews import LOGIN_TITLE, hide_to_tray, open_login_dialog, restore_from_tray, wait_window
 
+# How long the engine gathers cookies before it writes them by itself.
+COOKIE_BATCH_SECONDS = 30
 PASSWORDS = {"alice": "Pw-alice-3f9a-secret", "bob": "Pw-bob-81c2-secret"}
 
 
@@ -74,7 +74,9 @@ class LifecycleTest(unittest.TestCase):
         posted = self.portal.find(lambda r: r["method"] == "POST")[-1]
         gap = time.time() - posted["time"]
         R.report("SIGTERM %.2f s after the login was answered" % gap)
-        self.assertLess(gap, 1.0, "the signal came too late to show anything")
+        # The case's premise, not the program's speed: the signal comes before the engine's
+        # own batched write of the cookies (every 30 s or so) could have saved the login.
+        self.assertLess(gap, COOKIE_BATCH_SECONDS / 2, "the signal came after the engine's own write")
         R.wait_ended_cleanly(self, program)
         self.assert_no_secret_in_output(program, PASSWORDS["alice"], token)
         self.assertEqual(self.user_of_a_new_instance(), ("alice", token))
@@ -134,65 +136,6 @@ class LifecycleTest(unittest.TestCase):
                     self.assertEqual(program.windows(), [])
                     R.report("%s while %s: exit code %s, icon gone, no process left"
                              % (sig.name, state, program.exit_code))
-
-
-class TestSessionManager:
-    """tests/fixtures/session_manager.c: a real XSMP session manager, one client, commands on
-    its standard input, what the client says on its standard output."""
-
-    def __init__(self):
-        binary = os.environ.get("QUILLMOOR_TEST_SESSION_MANAGER")
-        if not binary:
-            raise RuntimeError("QUILLMOOR_TEST_SESSION_MANAGER is not set")
-        self.home = tempfile.mkdtemp(prefix="quillmoor-xsmp-")
-        env = dict(os.environ, HOME=self.home, ICEAUTHORITY=os.path.join(self.home, ".ICEauthority"))
-        self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env,
-                                     text=True, bufsize=1)
-        self.said = []
-        self._lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-        first = self._lines.get(timeout=10)
-        if not first or not first.startswith("SESSION_MANAGER="):
-            raise RuntimeError("the session manager did not start: %r" % first)
-        self.address = first.split("=", 1)[1]
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self._lines.put(line.strip())
-        self._lines.put(None)
-
-    def send(self, command):
-        self.proc.stdin.write(command + "\n")
-        self.proc.stdin.flush()
-
-    def expect(self, line, timeout=20):
-        """Waits for the client to say `line`; everything it said meanwhile is kept in said."""
-        end = time.time() + timeout
-        while True:
-            try:
-                got = self._lines.get(timeout=max(0.1, end - time.time()))
-            except queue.Empty:
-                raise TimeoutError("the session manager never heard %r; it heard %s" % (line, self.said)) from None
-            if got is None:
-                raise RuntimeError("the session manager ended; it heard %s" % self.said)
-            self.said.append(got)
-            if got == line:
-                return
-
-    def stop(self):
-        if self.proc.poll() is None:
-            try:
-                self.send("quit")
-                self.proc.wait(5)
-            except (OSError, subprocess.TimeoutExpired):
-                self.proc.kill()
-                self.proc.wait()
-        for pipe in (self.proc.stdin, self.proc.stdout):
-            try:
-                pipe.close()
-            except OSError:
-                pass
-        shutil.rmtree(self.home, ignore_errors=True)
 
 
 class SessionEndTest(unittest.TestCase):

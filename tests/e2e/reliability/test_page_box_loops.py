@@ -7,7 +7,7 @@ import unittest
 
 import reliability as R
 from harness import DemoPortal, Quillmoor, ScriptedDesktop, util
-from webviews import PAGE_BOX_TITLE, press_button
+from webviews import PAGE_BOX_TITLE, hide_to_tray, press_button, restore_from_tray
 
 # The hostile pages go where the "企业网店" command looks.
 HOSTILE_AT = "/shop/"
@@ -47,9 +47,9 @@ class BoxLoopTest(unittest.TestCase):
         R.wait_new_window(self.program, title)
         self.exit_from_tray_menu()
 
-    def opt_out_stops_the_loop(self, page, title, to_opt_out, answer):
-        """to_opt_out: keys from where the box starts to its opt-out; answer: the key that
-        answers the box."""
+    def opt_out(self, page, title, to_opt_out, answer):
+        """Opens the looping page and takes its box's opt-out. to_opt_out: keys from where the
+        box starts to its opt-out; answer: the key that answers the box."""
         self.open_loop(page)
         first = R.wait_new_window(self.program, title)
         # The tray menu opens over the box, and goes again.
@@ -62,6 +62,9 @@ class BoxLoopTest(unittest.TestCase):
         self.desktop.key(*to_opt_out)
         self.desktop.key("space", answer)
         util.wait_until(lambda: not R.shown_windows(self.program, title), 10, "the box to close")
+
+    def opt_out_stops_the_loop(self, page, title, to_opt_out, answer):
+        self.opt_out(page, title, to_opt_out, answer)
         ticked = self.portal.now()
         if "auth-loop" in page:
             # The page goes on asking; no box comes.
@@ -85,6 +88,23 @@ class BoxLoopTest(unittest.TestCase):
 
     def test_alert_loop_the_opt_out_stops_it(self):
         self.opt_out_stops_the_loop("/test/alert-loop", PAGE_BOX_TITLE, ("shift+Tab",), "Return")
+
+    def test_alert_loop_after_the_opt_out_waits_while_hidden(self):
+        """The page's script asks on after the opt-out; hidden in the tray, the program holds
+        its next answer (its process stays still) and still takes the tray's commands: back
+        on the screen, a toolbar command leaves the page; hidden again, "退出程序" ends the
+        program while the page waits."""
+        self.opt_out("/test/alert-loop", PAGE_BOX_TITLE, ("shift+Tab",), "Return")
+        for _ in range(2):
+            hide_to_tray(self.program, self.window.id)
+            self.program.settled()
+            self.assertEqual(R.shown_windows(self.program, PAGE_BOX_TITLE), [])
+            restore_from_tray(self.program, self.window.id)
+        R.show_page(self.program, self.window, "求购信息", timeout=30)
+        self.opt_out("/test/alert-loop", PAGE_BOX_TITLE, ("shift+Tab",), "Return")
+        hide_to_tray(self.program, self.window.id)
+        self.program.settled()
+        self.exit_from_tray_menu()
 
     def test_log_in_loop_the_opt_out_stops_it(self):
         # A new realm each time: only the opt-out stops these prompts.

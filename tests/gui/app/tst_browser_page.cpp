@@ -5,6 +5,7 @@
 #include "app/browser/BrowserPage.h"
 #include "app/browser/BrowserProfile.h"
 #include "app/browser/BrowserView.h"
+#include "app/browser/DownloadProgress.h"
 #include "app/browser/Downloads.h"
 #include "app/browser/PageMessageBox.h"
 #include "tests/support/DialogAdjustmentCases.h"
@@ -19,10 +20,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -34,6 +37,22 @@
 
 namespace {
 const QUrl PageAddress(QStringLiteral("http://www.zorvani.com/test/"));
+
+// The page's answers with the engine's questions put by the test (a question the engine asks
+// only once per press, asked again), and how often its script has asked for an alert.
+class PageUnderTest : public BrowserPage {
+public:
+    using BrowserPage::BrowserPage;
+    using BrowserPage::acceptNavigationRequest;
+    int alerts = 0;
+
+protected:
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override
+    {
+        ++alerts;
+        BrowserPage::javaScriptAlert(securityOrigin, msg);
+    }
+};
 
 // The schemes whose addresses the desktop would be handed.
 const QStringList RecordedSchemes = {QStringLiteral("mailto"), QStringLiteral("qmx"), QStringLiteral("smb"),
@@ -151,14 +170,29 @@ private slots:
             "<form action=\"qmx://form\"><input id=form type=submit style=\"height:40px\"></form>"
             "<button id=burst style=\"height:40px\" onclick=\"location.href='mailto:a@zorvani.com';"
             "setTimeout(function(){location.href='mailto:b@zorvani.com'},100);"
-            "setTimeout(function(){location.href='mailto:c@zorvani.com'},200)\">burst</button>");
+            "setTimeout(function(){location.href='mailto:c@zorvani.com'},200)\">burst</button>"
+            "<div id=elsewhere style=\"height:40px\" onclick=\"setTimeout(function(){"
+            "location.href='mailto:later@zorvani.com'},100)\">elsewhere</div>"
+            "<a id=swapped href=\"mailto:sales@zorvani.com\" style=\"display:block;height:40px\" onclick=\""
+            "event.preventDefault();location.href='mailto:other@zorvani.com'\">swapped</a>"
+            "<a id=scripted href=\"#\" style=\"display:block;height:40px\" onclick=\""
+            "document.getElementById('mail').click();return false\">scripted</a>"
+            "<form action=\"mailto:orders@zorvani.com\"><input type=hidden name=subject value=order>"
+            "<input id=mailform type=submit style=\"height:40px\"></form>");
         QTest::newRow("mail link") << links << "mail" << QStringList{"mailto:sales@zorvani.com"};
         QTest::newRow("custom scheme link") << links << "qmx" << QStringList{};
         QTest::newRow("network share link") << links << "smb" << QStringList{};
         QTest::newRow("telephone link") << links << "tel" << QStringList{};
         QTest::newRow("local file link") << links << "file" << QStringList{};
         QTest::newRow("form to another handler") << links << "form" << QStringList{};
-        QTest::newRow("one press spent on three addresses") << links << "burst" << QStringList{"mailto:a@zorvani.com"};
+        // Only a press on the link itself: a button's script, a script that runs after a press
+        // elsewhere, a link whose script goes elsewhere, a script's click on a mail link.
+        QTest::newRow("a button's script, three addresses") << links << "burst" << QStringList{};
+        QTest::newRow("a script after a press elsewhere") << links << "elsewhere" << QStringList{};
+        QTest::newRow("a mail link whose script goes elsewhere") << links << "swapped" << QStringList{};
+        QTest::newRow("a script's click on a mail link") << links << "scripted" << QStringList{};
+        QTest::newRow("a mail form's submit button") << links << "mailform"
+                                                     << QStringList{"mailto:orders@zorvani.com?subject=order"};
         QTest::newRow("script without a press")
             << QStringLiteral("<script>setTimeout(function(){location.href='mailto:x@zorvani.com'},50);"
                               "setTimeout(function(){location.href='qmx://x'},100);</script>")
@@ -179,6 +213,94 @@ private slots:
             opened << url.toString();
         QCOMPARE(opened, handedOver);
         QCOMPARE(page()->url(), PageAddress);
+    }
+
+    // One press on a mail link hands its address over once, however often the engine asks for
+    // it on the strength of that press; the next press on the link hands it over again.
+    void onePressHandsOverOneAddress()
+    {
+        auto *page = new PageUnderTest(m_browsing->profile(), m_view);
+        m_view->setPage(page);
+        show(QStringLiteral("<a id=mail href=\"mailto:sales@zorvani.com\" style=\"display:block;height:40px\">m</a>"));
+        const QUrl address(QStringLiteral("mailto:sales@zorvani.com"));
+        click(QStringLiteral("mail"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder.opened.size(), 1, 10000);
+        // The engine's question again, twice, before any new press.
+        QVERIFY(!page->acceptNavigationRequest(address, QWebEnginePage::NavigationTypeLinkClicked, true));
+        QVERIFY(!page->acceptNavigationRequest(address, QWebEnginePage::NavigationTypeLinkClicked, true));
+        probe();
+        QCOMPARE(m_recorder.opened, (QList<QUrl>{address}));
+        click(QStringLiteral("mail"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder.opened.size(), 2, 10000);
+    }
+
+    // A save into another folder is offered there next time; once that folder is gone, the
+    // download folder again.
+    void theSaveDialogStartsWhereTheUserLastSaved()
+    {
+        const QString downloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        QTemporaryDir elsewhere(QDir::home().filePath(QStringLiteral("elsewhere-XXXXXX")));
+        QVERIFY(elsewhere.isValid());
+        Downloads downloads(m_browsing->profile());
+        QCOMPARE(downloads.SuggestedPath(QStringLiteral("a.txt")), QDir(downloadFolder).filePath(QStringLiteral("a.txt")));
+        QString offered;
+        AnswerDialogs<QFileDialog> answer([&](QFileDialog *dialog) {
+            offered = dialog->selectedFiles().value(0);
+            dialog->selectFile(QDir(elsewhere.path()).filePath(QStringLiteral("saved.txt")));
+            static_cast<QDialog *>(dialog)->accept();  // the file dialog's own check of the name runs
+        });
+        show(QStringLiteral("<p>download</p>"));
+        auto *browserPage = qobject_cast<BrowserPage *>(page());
+        QVERIFY(browserPage);
+        browserPage->NoteUserAction();  // the press that asks for the file
+        page()->download(QUrl(QStringLiteral("data:text/plain,saved")), QStringLiteral("a.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(elsewhere.path()).filePath(QStringLiteral("saved.txt"))), 20000);
+        QCOMPARE(offered, QDir(downloadFolder).filePath(QStringLiteral("a.txt")));
+        QCOMPARE(downloads.SuggestedPath(QStringLiteral("b.txt")), QDir(elsewhere.path()).filePath(QStringLiteral("b.txt")));
+        for (DownloadProgress *progress : m_window->findChildren<DownloadProgress *>())
+            progress->close();
+        QVERIFY(elsewhere.remove());
+        QCOMPARE(downloads.SuggestedPath(QStringLiteral("c.txt")), QDir(downloadFolder).filePath(QStringLiteral("c.txt")));
+    }
+
+    // A page that keeps asking for the boxes the user stopped holds its process busy. While
+    // the window is hidden it waits for its answer, so it asks nothing more; once the window
+    // is back it goes on.
+    void aLoopingPageWaitsWhileTheWindowIsHidden()
+    {
+        auto *loopingPage = new PageUnderTest(m_browsing->profile(), m_view);
+        m_view->setPage(loopingPage);
+        show(QStringLiteral("<p>loop</p>"));
+        AnswerDialogs<PageMessageBox> answer([](PageMessageBox *box) {
+            if (auto *optOut = box->findChild<QCheckBox *>(QStringLiteral("optOut")); optOut->isVisible())
+                optOut->setChecked(true);
+            box->accept();
+        });
+        evaluate(QStringLiteral("setTimeout(function(){var n = 0; while (true) alert(++n);}, 0)"));
+        const qint64 pid = page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        const auto endLoop = qScopeGuard([pid] { ::kill(pid_t(pid), SIGKILL); });
+        // Spinning: the boxes are answered unseen, one after another.
+        QTRY_COMPARE_WITH_TIMEOUT(answer.Answered(), 2, 30000);
+        const int spinning = loopingPage->alerts;
+        QTRY_VERIFY_WITH_TIMEOUT(loopingPage->alerts > spinning + 20, 60000);
+        // Hidden, at most the one alert asked for right after the hide comes, and it waits. The
+        // alerts are counted, and the window shown again, by timers: the held alert's wait runs
+        // the program's events, as the program's own loop would. A page that were not held
+        // would ask again within a few milliseconds however busy the machine.
+        m_window->hide();
+        int whileHidden = -1;
+        int before = -1;
+        QTimer::singleShot(200, this, [&] { before = loopingPage->alerts; });
+        QTimer::singleShot(2200, this, [&] {
+            whileHidden = loopingPage->alerts - before;
+            m_window->show();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(whileHidden >= 0, 60000);
+        QVERIFY2(whileHidden <= 1, qPrintable(QStringLiteral("%1 alerts while hidden").arg(whileHidden)));
+        const int shownAt = loopingPage->alerts;
+        QTRY_VERIFY_WITH_TIMEOUT(loopingPage->alerts > shownAt + 20, 60000);
+        QCOMPARE(answer.Answered(), 2);
     }
 
     void pageBoxesAreModalToTheirWindowAndCanBeStopped()

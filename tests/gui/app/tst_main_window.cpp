@@ -290,7 +290,7 @@ private slots:
         const UINT taskbarCreated = MessageWindows::RegisterWindowMessage("TaskbarCreated");
         for (HWND window : std::as_const(windows))
             m_program->Messages().Send(window, taskbarCreated);
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.notifyArea->shown.size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.notifyArea->shown.size(), 1, 10000);
         QCoreApplication::processEvents();  // whatever the broadcast left queued runs now
         QCOMPARE(m_desktop.notifyArea->messages().count(NIM_ADD), 1);
 

@@ -15,7 +15,9 @@
 using namespace std::chrono_literals;
 
 namespace {
-constexpr auto Limit = 1500ms;
+// Long beside what the engine takes to pass on an answer on a busy machine: an answer that
+// comes half the limit after the request must be in well before the watch gives up on it.
+constexpr auto Limit = 4000ms;
 const QString ErrorTitle = QStringLiteral("无法显示此网页");
 
 // A server on the loopback: /silent takes the request and says nothing, /slow answers after

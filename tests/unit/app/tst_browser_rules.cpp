@@ -1,12 +1,14 @@
 // The view's rules that need no engine: the Ctrl-shortcut rule and which modifiers it sees,
-// the rule for dialogs in front of the main window, which addresses may reach the desktop,
-// how many boxes a page may show, and the name a download is offered under.
+// the rule for dialogs in front of the main window, which addresses may reach the desktop and
+// whether the user's press landed on a mail address, how many boxes a page may show, and the
+// name a download is offered under.
 
 #include "app/browser/BrowserPage.h"
 #include "app/browser/CtrlShortcutRule.h"
 #include "app/browser/DialogAdjustment.h"
 #include "app/browser/DownloadName.h"
 #include "app/browser/PageDialogGuard.h"
+#include "app/browser/PressTarget.h"
 
 #include <QtTest>
 
@@ -170,6 +172,40 @@ private slots:
         QFETCH(bool, userInitiated);
         QFETCH(bool, handedOver);
         QCOMPARE(BrowserPage::MayHandOver(QUrl(address), userInitiated), handedOver);
+    }
+
+    // What the page noted of the user's last press, against the mail address the engine asks
+    // to go to: a link's address exactly, a form's with its fields set aside.
+    void pressLandedOn_data()
+    {
+        QTest::addColumn<QVariant>("noted");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("landed");
+        const auto noted = [](const char *kind, const char *target) {
+            return QVariant(QVariantList{QString::fromLatin1(kind), QString::fromLatin1(target)});
+        };
+        QTest::newRow("its link") << noted("link", "mailto:a@zorvani.com") << "mailto:a@zorvani.com" << true;
+        QTest::newRow("its link, with a subject")
+            << noted("link", "mailto:a@zorvani.com?subject=x") << "mailto:a@zorvani.com?subject=x" << true;
+        QTest::newRow("another subject than the link's")
+            << noted("link", "mailto:a@zorvani.com?subject=x") << "mailto:a@zorvani.com?subject=y" << false;
+        QTest::newRow("another address than the link's") << noted("link", "mailto:a@zorvani.com") << "mailto:b@zorvani.com" << false;
+        QTest::newRow("a web link") << noted("link", "http://www.zorvani.com/") << "mailto:a@zorvani.com" << false;
+        QTest::newRow("its form, fields added")
+            << noted("form", "mailto:orders@zorvani.com") << "mailto:orders@zorvani.com?subject=order" << true;
+        QTest::newRow("another form") << noted("form", "mailto:orders@zorvani.com") << "mailto:a@zorvani.com" << false;
+        QTest::newRow("a press on nothing") << QVariant() << "mailto:a@zorvani.com" << false;
+        QTest::newRow("an answer of another shape") << QVariant(QStringLiteral("mailto:a@zorvani.com"))
+                                                    << "mailto:a@zorvani.com" << false;
+        QTest::newRow("another kind") << noted("button", "mailto:a@zorvani.com") << "mailto:a@zorvani.com" << false;
+    }
+
+    void pressLandedOn()
+    {
+        QFETCH(QVariant, noted);
+        QFETCH(QString, address);
+        QFETCH(bool, landed);
+        QCOMPARE(PressTarget::LandedOn(noted, QUrl(address)), landed);
     }
 
     // One page load's boxes, each answered in turn: "show" / "offer" (shown with the opt-out)

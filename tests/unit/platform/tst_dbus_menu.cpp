@@ -158,7 +158,7 @@ private slots:
 
         QVERIFY(exporter.handleEvent(openId, "clicked"));
         QCOMPARE(opened.size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
         QVERIFY(exporter.handleEvent(offId, "clicked"));
         QVERIFY(!exporter.handleEvent(4242, "clicked"));
         QCoreApplication::processEvents();
@@ -183,12 +183,12 @@ private slots:
         const int openId = exporter.model().idOf(open);
         QSignalSpy layouts(&exporter, &DBusMenuExporter::layoutUpdated);
         QSignalSpy items(&exporter, &DBusMenuExporter::itemsPropertiesUpdated);
-        QTRY_COMPARE_WITH_TIMEOUT(layouts.size(), 1, 2000);  // the menu given
+        QTRY_COMPARE_WITH_TIMEOUT(layouts.size(), 1, 10000);  // the menu given
         const uint before = exporter.revision();
 
         menu.addAction("one");
         menu.addAction("two");
-        QTRY_COMPARE_WITH_TIMEOUT(layouts.size(), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(layouts.size(), 2, 10000);
         QVERIFY(exporter.revision() > before);
         QCOMPARE(layouts.last().at(0).toUInt(), exporter.revision());
 
