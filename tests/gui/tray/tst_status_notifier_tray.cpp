@@ -402,7 +402,7 @@ private slots:
         // A new item, with the whole budget of tries.
         tray->SetEnabled(false);
         tray->SetEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(), IconWithin);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), Timeout);
         QSignalSpy finished(&area->StatusNotifierArea(), &SniNotifyArea::registrationFinished);
         QSignalSpy changes(&area->StatusNotifierArea(), &SniNotifyArea::iconsChanged);
         for (int drop = 0; drop < SniNotifyArea::ReRegisterAttempts; ++drop) {
@@ -419,7 +419,7 @@ private slots:
 
         tray->SetEnabled(false);
         tray->SetEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(), IconWithin);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), Timeout);
     }
 
     // The host's presses as the desktop reports presses on an icon: Activate is the left button,
@@ -470,7 +470,7 @@ private slots:
         data.setUCallbackMessage(WM_TRAYNOTIFY);
         data.setHIcon(application.Icon().Handle());
         QVERIFY(area->ShellNotifyIcon(NIM_ADD, data));
-        QTRY_VERIFY_WITH_TIMEOUT(area->HasIcon(owner, 7), IconWithin);
+        QTRY_VERIFY_WITH_TIMEOUT(area->HasIcon(owner, 7), Timeout);
         const QString itemService = area->StatusNotifierArea().Item(owner, 7)->serviceName();
 
         // Every call falls within the double-click time.
