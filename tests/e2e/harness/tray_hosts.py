@@ -310,8 +310,12 @@ class ScriptedSniTray(TrayHost):
 
 
 def make_tray(desktop, kind):
+    from .gnome_shell import GnomeShellTray
+    from .plasma import PlasmaTray
+    from .ukui import UkuiTray
     from .xfce_panel import XfcePanelTray
-    kinds = {"tint2": Tint2Tray, "xfce4": XfcePanelTray, "sni": ScriptedSniTray}
+    kinds = {"tint2": Tint2Tray, "xfce4": XfcePanelTray, "sni": ScriptedSniTray, "gnome": GnomeShellTray,
+             "plasma": PlasmaTray, "ukui": UkuiTray}
     if kind not in kinds:
         raise ValueError("no tray host %r (have %s)" % (kind, sorted(kinds)))
     return kinds[kind](desktop)

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""The program's tray icon on the real desktop shells, each pressed the way its users press
+it: GNOME Shell with its AppIndicator extension (X11 and Wayland: a press opens the menu, a
+double press restores), KDE Plasma and UKUI (a press restores). One table of cases, one
+shell start per class, the cases in the order of their names.
+
+One shell's cases: python3 test_real_shells.py OnPlasma (OnUkui, OnGnomeX11, OnGnomeWayland)."""
+
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+
+from harness import ProgramTestCase, util  # noqa: E402
+from harness.gnome_shell import GnomeWaylandDesktop  # noqa: E402
+from tray_cases import EXIT, TIP, VISIT  # noqa: E402
+from webviews import hide_to_tray, our_tray_icons  # noqa: E402
+
+SHOW = "显示主窗口"
+RESTARTS = 3
+
+
+class RealShellCases:
+    """One program on a real shell, taken through its states in order."""
+
+    def icon(self):
+        return self.desktop.tray.wait_icon(self.program.pid, timeout=60)
+
+    def geometry(self):
+        return self.desktop.window_geometry(self.window.id)
+
+    def assert_back_in_front(self, before):
+        """The window shown again, in front with the focus, where it was."""
+        util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 15, "the main window to come back")
+        util.wait_until(lambda: self.desktop.active_window() == self.window.id, 15,
+                        "the main window to have the focus (active: %s)" % self.desktop.active_window())
+        util.wait_until(lambda: self.geometry() == self.before, 10,
+                        "the window at %s (is %s)" % (self.before, self.geometry()))
+        self.assertTrue(self.desktop.taskbar_has("Quillmoor"))
+
+    def restore_by_the_hosts_press(self):
+        self.desktop.tray.restore(self.icon())
+        self.assert_back_in_front(self.before)
+
+    def test_1_icon_shows_with_its_tip_once(self):
+        icon = self.icon()
+        self.assertEqual(icon.name, TIP)
+        self.program.settled()
+        self.assertEqual(len(our_tray_icons(self.desktop, self.program.pid)), 1)
+        type(self).before = self.geometry()
+
+    def test_2_close_hides_and_the_hosts_press_restores_in_front_in_place(self):
+        hide_to_tray(self.program, self.window.id)
+        self.assertFalse(self.desktop.taskbar_has("Quillmoor"))
+        self.restore_by_the_hosts_press()
+
+    def test_3_menu_shows_the_items_and_each_is_picked_by_its_label(self):
+        icon = self.icon()
+        self.assertEqual(self.desktop.tray.menu_labels(icon), [SHOW, VISIT, EXIT])
+        hide_to_tray(self.program, self.window.id)
+        self.desktop.tray.pick(self.icon(), SHOW)
+        self.assert_back_in_front(self.before)
+
+    def test_4_visit_hands_the_home_page_to_the_browser(self):
+        opened = len(self.program.browser_opened())
+        self.desktop.tray.pick(self.icon(), VISIT)
+        util.wait_until(lambda: len(self.program.browser_opened()) > opened, 15, "the system browser")
+        self.assertEqual(self.program.browser_opened()[-1]["args"], ["http://%s/?PG=HOME" % self.portal.main_host])
+
+    def test_5_the_icon_comes_back_and_works_after_each_shell_restart(self):
+        for restart in range(1, RESTARTS + 1):
+            with self.subTest(restart=restart):
+                if self.desktop.is_viewable(self.window.id):
+                    hide_to_tray(self.program, self.window.id)
+                self.desktop.tray.restart()
+                self.icon()
+                self.program.settled()
+                self.assertFalse(self.desktop.is_viewable(self.window.id))
+                self.restore_by_the_hosts_press()
+
+    def test_9_exit_from_the_menu_ends_with_code_0_and_leaves_no_process(self):
+        hide_to_tray(self.program, self.window.id)
+        self.desktop.tray.pick(self.icon(), EXIT)
+        self.assertEqual(self.program.wait_exit(30), 0)
+        self.assertEqual(util.wait_session_gone(self.program.pid, 15), [])
+        self.desktop.tray.wait_no_icon(self.program.pid, 15)
+
+
+class OnPlasma(RealShellCases, ProgramTestCase):
+    tray = "plasma"
+
+
+class OnUkui(RealShellCases, ProgramTestCase):
+    tray = "ukui"
+
+
+class OnGnomeX11(RealShellCases, ProgramTestCase):
+    tray = "gnome"
+
+
+class OnGnomeWayland(RealShellCases, ProgramTestCase):
+    tray = "gnome"
+
+    @classmethod
+    def make_desktop(cls):
+        return GnomeWaylandDesktop()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
