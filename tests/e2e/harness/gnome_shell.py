@@ -81,7 +81,10 @@ _INDICATORS_JS = """(() => {
             return {separator: item instanceof PopupMenu.PopupSeparatorMenuItem,
                 label: item.label ? item.label.text : '', x: ix, y: iy, width: iw, height: ih};
         });
-        out.push({key, bus: button._indicator.busName, shown: button.visible && button.mapped,
+        const indicator = button._indicator;
+        const proxy = indicator._proxy || {};
+        const bus = indicator.busName || proxy.busName || proxy.g_name_owner || proxy.g_name || '';
+        out.push({key, bus, shown: button.visible && button.mapped,
             x, y, width, height, open: button.menu.isOpen, items});
     }
     return encodeURIComponent(JSON.stringify(out)).replace(/'/g, '%27');
@@ -170,13 +173,14 @@ class GnomeShellTray(RealShellTray):
 
     def environment(self):
         env = super().environment()
-        return gnome_environment(env, self.home, self.desktop.system_bus or self._system_bus)
+        return gnome_environment(env, self.home, getattr(self.desktop, "system_bus", None) or self._system_bus)
 
     # -- life cycle --------------------------------------------------------------------------
 
     _system_bus = None
 
     def start(self, race=False, timeout=60):
+        timeout = max(timeout, 60)  # a real shell takes longer than the desktop's default
         self.start_observer() if self.wayland else None
         if self.wayland:
             self.set_extension(True)
@@ -265,7 +269,7 @@ class GnomeShellTray(RealShellTray):
 
     def indicator(self, icon):
         for indicator in self.indicators():
-            if self._bus_pid(indicator["bus"]) == icon.pid and indicator["shown"]:
+            if indicator["bus"] and self._bus_pid(indicator["bus"]) == icon.pid and indicator["shown"]:
                 return indicator
         return None
 
@@ -279,7 +283,7 @@ class GnomeShellTray(RealShellTray):
         items = {item["pid"]: props for item, props in self.items(pid)}
         found = []
         for indicator in self.indicators():
-            owner = self._bus_pid(indicator["bus"])
+            owner = self._bus_pid(indicator["bus"]) if indicator["bus"] else None
             if not indicator["shown"] or (pid is not None and owner != pid):
                 continue
             props = items.get(owner, {})
@@ -319,7 +323,7 @@ class GnomeShellTray(RealShellTray):
         # What the extension's users do: one press, and the menu opens once the double-click
         # time has passed without a second one.
         if not self.wayland:
-            self.desktop.run(["xdotool", "mousemove", "0", "0"])
+            self.desktop.move(self.desktop.width // 2, self.desktop.height // 3)
         self.press(icon, button=1)
         return util.wait_until(lambda: self.menus(icon), timeout, "the icon's menu in GNOME Shell")
 

@@ -27,6 +27,7 @@ class PlasmaTray(RealShellTray):
         return env
 
     def start(self, race=False, timeout=60):
+        timeout = max(timeout, 60)  # a real shell takes longer than the desktop's default
         if self.part("kwin_x11") is None:
             self.spawn("kwin_x11", ["kwin_x11", "--replace"])
             util.wait_until(lambda: self.alive("kwin_x11") and self._wm_is_kwin(), timeout, "kwin_x11 managing windows")

@@ -50,7 +50,16 @@ def screen_pixels(desktop, geometry):
 
 def find_program_icon(desktop, area):
     """(x, y, width, height) in root coordinates of the program's icon drawn in the screen's
-    area, or None: the box of its coloured squares, where all three are found together."""
+    area, or None: the box of its coloured squares, where all three are found together. A
+    panel pales an icon under the pointer: the pointer is moved off the panel to look again."""
+    found = _find_program_icon(desktop, area)
+    if found is None:
+        desktop.move(desktop.width // 2, desktop.height // 3)
+        found = _find_program_icon(desktop, area)
+    return found
+
+
+def _find_program_icon(desktop, area):
     ax, ay, _, _ = area
     width, height, rgb = screen_pixels(desktop, area)
     found = [[] for _ in _ICON_COLOURS]
@@ -202,6 +211,13 @@ class RealShellTray(TrayHost):
     def restore(self, icon):
         """The press that brings the window back on this desktop."""
         self.press(icon, button=self.restore_button)
+
+    def open_menu(self, icon, timeout=10):
+        # The pointer off the icon first, but not into a corner of the screen: a shell's
+        # window manager takes a corner for its overview.
+        self.desktop.move(self.desktop.width // 2, self.desktop.height // 3)
+        self.press(icon, button=self.menu_button)
+        return util.wait_until(lambda: self.menus(icon), timeout, "the icon's menu (%s)" % self.kind)
 
     def menus(self, icon):
         # The menu is the shell's drawing of the exported one, in one of its own processes.

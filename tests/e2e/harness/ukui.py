@@ -22,6 +22,7 @@ class UkuiTray(RealShellTray):
         return env
 
     def start(self, race=False, timeout=60):
+        timeout = max(timeout, 60)  # a real shell takes longer than the desktop's default
         if self.part("sni-daemon") is None:
             self.spawn("sni-daemon", ["sni-daemon"])
             util.wait_until(lambda: self.alive("sni-daemon") and self.watcher_owned(), timeout,
