@@ -17,8 +17,10 @@ The extension waits the double-click time after a left press, then opens the men
 double press calls Activate; a right press opens the menu at once.
 """
 
+import glob
 import json
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -181,10 +183,12 @@ class GnomeShellTray(RealShellTray):
 
     def start(self, race=False, timeout=60):
         timeout = max(timeout, 60)  # a real shell takes longer than the desktop's default
-        self.start_observer() if self.wayland else None
         if self.wayland:
+            util.wait_until(lambda: self.desktop.shell_running() and self.eval.answers(), timeout,
+                            "GNOME Shell to answer on the bus")
             self.set_extension(True)
             self.wait_ready(timeout)
+            self.start_observer()
             return
         if self._system_bus is None:
             proc, self._system_bus = start_system_bus(self.desktop)
@@ -286,7 +290,9 @@ class GnomeShellTray(RealShellTray):
             owner = self._bus_pid(indicator["bus"]) if indicator["bus"] else None
             if not indicator["shown"] or (pid is not None and owner != pid):
                 continue
-            props = items.get(owner, {})
+            if owner not in items:
+                continue  # not read by the observer yet: its tip is not known
+            props = items[owner]
             found.append(SniIcon(indicator["key"], owner, (props.get("ToolTip") or {}).get("title", ""),
                                  round(indicator["x"]), round(indicator["y"]),
                                  round(indicator["width"]), round(indicator["height"])))
@@ -386,9 +392,19 @@ class GnomeWaylandDesktop(ScriptedDesktop):
                                       "%dx%d" % (self.width, self.height), "--sm-disable"],
                                      env=env, stdout=log, stderr=log)
         self.shell_pid = self._shell.pid
-        self.display = util.wait_until(self._xwayland_display, 60, "gnome-shell's Xwayland")
+        display = util.wait_until(self._xwayland_display, 60, "gnome-shell's Xwayland")
         self.wayland_display = "wayland-0"
         self.runtime_dir = runtime
+        # mutter's Xwayland takes only clients with its cookie; this user's own clients are
+        # let in by their uid, so that every tool of the harness (and the program) connects
+        # as on the other desktops, without the cookie's file.
+        cookie = util.wait_until(lambda: glob.glob(os.path.join(runtime, ".mutter-Xwaylandauth.*")), 30,
+                                 "Xwayland's cookie")[0]
+        env = dict(os.environ, DISPLAY=display, XAUTHORITY=cookie)
+        util.wait_until(lambda: subprocess.run(["xhost", "+si:localuser:" + pwd.getpwuid(os.getuid()).pw_name],
+                                               env=env, capture_output=True).returncode == 0, 30,
+                        "Xwayland to let this user's clients in")
+        self.display = display
 
     def _shell_env(self):
         env = dict(os.environ)
@@ -411,6 +427,13 @@ class GnomeWaylandDesktop(ScriptedDesktop):
                 return f.read().decode("utf-8", "replace")
         except OSError:
             return ""
+
+    def screenshot(self, path):
+        """The shell's own screenshot of its monitor (Xwayland's root window has no picture)."""
+        self.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot", "--object-path",
+                  "/org/gnome/Shell/Screenshot", "--method", "org.gnome.Shell.Screenshot.Screenshot", "false", "false",
+                  os.path.abspath(path)])
+        return path
 
     def shell_running(self):
         return self._shell is not None and self._shell.poll() is None

@@ -195,8 +195,12 @@ class Quillmoor:
         the item's, say)."""
         if not self._item_names:
             self._item_names = self._answering_items(timeout)
-        for name in self._item_names:
-            self._read_item(name, timeout)
+        try:
+            for name in self._item_names:
+                self._read_item(name, timeout)
+        except RuntimeError:
+            # The item is served from another connection now (registered anew): ask again.
+            self._item_names = self._answering_items(timeout)
 
     def wait_item_withdrawn(self, timeout=10):
         """Waits until the program's notification-area item no longer answers on the bus:
