@@ -6,13 +6,15 @@ shell start per class, the cases in the order of their names.
 
 One shell's cases: python3 test_real_shells.py OnPlasma (OnUkui, OnGnomeX11, OnGnomeWayland)."""
 
+import re
 import sys
+import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import ProgramTestCase, util  # noqa: E402
+from harness import REPO_ROOT, ProgramTestCase, util  # noqa: E402
 from harness.gnome_shell import GnomeWaylandDesktop  # noqa: E402
 from tray_cases import EXIT, TIP, VISIT  # noqa: E402
 from webviews import hide_to_tray, our_tray_icons  # noqa: E402
@@ -87,6 +89,37 @@ class RealShellCases:
         self.desktop.tray.wait_no_icon(self.program.pid, 15)
 
 
+def tray_absence_grace():
+    """The program's wait, in seconds, before a hidden window with no icon comes back."""
+    match = re.search(r"TrayAbsenceGraceMs\s*=\s*(\d+)", (REPO_ROOT / "tray" / "DDTray.h").read_text())
+    return int(match.group(1)) / 1000 if match else None
+
+
+class GnomeCases:
+    """What only GNOME shows: the extension is the only host, and users switch it off."""
+
+    def test_6_host_gone_while_hidden_the_window_comes_back_minimised_after_the_grace_only(self):
+        grace = tray_absence_grace()
+        if grace is None:
+            self.skipTest("the program has no wait for a host that is gone")
+        if self.desktop.is_viewable(self.window.id):
+            hide_to_tray(self.program, self.window.id)
+        gone = time.monotonic()
+        self.desktop.tray.set_extension(False)
+        util.wait_until(lambda: self.desktop.taskbar_has("Quillmoor"), grace + 30, "the taskbar entry to come back")
+        back = time.monotonic() - gone
+        # The program's timer starts once it has heard that the host left, after `gone`.
+        self.assertGreaterEqual(back, grace, "back %.1f s after the host left, before its %.1f s" % (back, grace))
+        util.wait_until(lambda: self.desktop.is_minimized(self.window.id), 10, "the window to be minimised")
+        self.assertNotEqual(self.desktop.active_window(), self.window.id)
+
+        self.desktop.tray.set_extension(True)
+        self.desktop.tray.wait_ready()
+        self.icon()
+        hide_to_tray(self.program, self.window.id)
+        self.restore_by_the_hosts_press()
+
+
 class OnPlasma(RealShellCases, ProgramTestCase):
     tray = "plasma"
 
@@ -95,12 +128,24 @@ class OnUkui(RealShellCases, ProgramTestCase):
     tray = "ukui"
 
 
-class OnGnomeX11(RealShellCases, ProgramTestCase):
+class OnGnomeX11(GnomeCases, RealShellCases, ProgramTestCase):
     tray = "gnome"
 
 
-class OnGnomeWayland(RealShellCases, ProgramTestCase):
+class OnGnomeWayland(GnomeCases, RealShellCases, ProgramTestCase):
     tray = "gnome"
+    CYCLES = 10
+
+    def test_7_the_window_keeps_its_place_over_ten_hides_and_restores(self):
+        places = []
+        for _ in range(self.CYCLES):
+            hide_to_tray(self.program, self.window.id)
+            self.desktop.tray.restore(self.icon())
+            util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 15, "the main window to come back")
+            util.wait_until(lambda: self.desktop.active_window() == self.window.id, 15, "the main window's focus")
+            self.program.settled()
+            places.append(self.geometry())
+        self.assertEqual(places, [self.before] * self.CYCLES, "from %s, cycle by cycle" % (self.before,))
 
     @classmethod
     def make_desktop(cls):
