@@ -10,6 +10,7 @@
 #include "platform/ApplicationWindow.h"
 #include "platform/ImageList.h"
 #include "platform/MessageWindows.h"
+#include "platform/NotifyArea.h"
 #include "platform/PopupMenu.h"
 #include "platform/SessionEnd.h"
 #include "platform/TrayPlatform.h"
@@ -102,6 +103,13 @@ void TForm1::createTrayIcon(TrayPlatform &tray)
 
     pm1 = new TPopupMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
+    // Hosts that draw the menu themselves (GNOME's among them) open it on a single press and
+    // keep the press that restores for a double one, which few users know: the menu itself
+    // offers the way back there. Where the left press restores, the menu stays as it was.
+    pm_showmain = pm1->addAction(QStringLiteral("显示主窗口"));
+    pm_showmain->setObjectName(QStringLiteral("pm_showmain"));
+    N1 = pm1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
     pm_openweb = pm1->addAction(QStringLiteral("访问Zorvani"));
     pm_openweb->setObjectName(QStringLiteral("pm_openweb"));
     N2 = pm1->addSeparator();
@@ -110,6 +118,14 @@ void TForm1::createTrayIcon(TrayPlatform &tray)
     pm_exit->setObjectName(QStringLiteral("pm_exit"));
     connect(pm_openweb, &QAction::triggered, this, &TForm1::img1Click);
     connect(pm_exit, &QAction::triggered, this, &TForm1::pm_exitClick);
+    connect(pm_showmain, &QAction::triggered, this, &TForm1::pm_showmainClick);
+    NotifyArea &area = tray.notifyArea();
+    const auto showWhereHostDrawsMenu = [this, &area] {
+        pm_showmain->setVisible(area.DrawsIconMenus());
+        N1->setVisible(area.DrawsIconMenus());
+    };
+    showWhereHostDrawsMenu();
+    area.WatchIcons(this, showWhereHostDrawsMenu);
 
     trycn1->SetHint(QStringLiteral("Zorvani Quillmoor"));
     trycn1->SetPopupMenu(pm1);
@@ -155,6 +171,12 @@ void TForm1::btn9Click() { ui->wb1->NavigateTo(portalUrl(ppShops)); }
 void TForm1::btn7Click() { ui->wb1->NavigateTo(portalUrl(ppForum)); }
 
 void TForm1::img1Click() { DefaultBrowser::Open(portalUrl(ppHome)); }
+
+void TForm1::pm_showmainClick()
+{
+    if (trycn1)
+        trycn1->RestoreApp();
+}
 
 void TForm1::pm_exitClick()
 {

@@ -52,6 +52,7 @@ public slots:
     void btn7Click();
     void btn9Click();
     void img1Click();
+    void pm_showmainClick();
     void pm_exitClick();
 
 protected:
@@ -69,6 +70,8 @@ private:
     TImageList *il1 = nullptr;
     TDDTrayIcon *trycn1 = nullptr;
     TPopupMenu *pm1 = nullptr;
+    QAction *pm_showmain = nullptr;  // only in menus the tray host draws
+    QAction *N1 = nullptr;
     QAction *pm_openweb = nullptr;
     QAction *N2 = nullptr;
     QAction *pm_exit = nullptr;

@@ -4,6 +4,8 @@
 
 #include <QScopeGuard>
 
+#include <utility>
+
 Application::Application(QObject *parent) : QObject(parent) {}
 
 Application::~Application() = default;
@@ -64,6 +66,14 @@ void Application::ShowWindow(int command)
         m_hidden = true;
         if (m_window)
             m_window->hideWindows();
+        return;
+    }
+    if (command == SW_SHOWMINNOACTIVE) {
+        const bool wasHidden = std::exchange(m_hidden, false);
+        m_minimized = true;
+        m_showPending = false;
+        if (wasHidden && m_window)
+            m_window->minimizeWindows();
         return;
     }
     if (command == SW_RESTORE || command == SW_SHOW || command == SW_SHOWNORMAL) {

@@ -36,7 +36,8 @@ public:
     // WM_SYSCOMMAND at the application window: SC_MINIMIZE and SC_RESTORE (low bits ignored).
     void SysCommand(WPARAM command);
     // ShowWindow on the application window: SW_HIDE withdraws it (no taskbar entry);
-    // SW_RESTORE, SW_SHOW and SW_SHOWNORMAL show it again in the state it had.
+    // SW_RESTORE, SW_SHOW and SW_SHOWNORMAL show it again in the state it had;
+    // SW_SHOWMINNOACTIVE shows it minimised (its taskbar entry back, nothing activated).
     void ShowWindow(int command);
     // SetForegroundWindow on the application window.
     void BringToFront();

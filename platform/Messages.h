@@ -30,6 +30,7 @@ inline constexpr UINT WM_RBUTTONDOWN = 0x0204;    // 516
 inline constexpr UINT WM_RBUTTONUP = 0x0205;      // 517
 inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;  // 518
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
+inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_USER = 0x0400;
 
@@ -47,4 +48,5 @@ inline constexpr WPARAM SC_COMMAND_MASK = 0xFFF0;  // the four low bits are the 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
 inline constexpr int SW_RESTORE = 9;

@@ -4,10 +4,12 @@
 
 #include <QPoint>
 
+#include <functional>
 #include <optional>
 
 class NotifyIconData;
 class QMenu;
+class QObject;
 
 // Requests a notify-icon record can carry.
 inline constexpr DWORD NIM_ADD = 0;
@@ -45,6 +47,17 @@ public:
         (void)window;
         (void)id;
         return false;
+    }
+    // Whether the host serving now draws icon menus itself (from SetIconMenu), rather than
+    // leaving the menu to the icon's owner.
+    virtual bool DrawsIconMenus() const { return false; }
+    // Calls changed, from the event loop of context, whenever HasIcon may answer otherwise for
+    // any icon: an icon shown, refused or dropped by its host, a host gone or come. Watching
+    // ends with context. An area whose icons never come and go by themselves never calls.
+    virtual void WatchIcons(QObject *context, std::function<void()> changed)
+    {
+        (void)context;
+        (void)changed;
     }
     // While a click that a host reported with a screen position is being delivered: that
     // position. Nothing otherwise, and the pointer's position stands for the click's.

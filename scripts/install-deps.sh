@@ -24,6 +24,13 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 echo "install-deps: installing ${missing[*]} ${missing_bare[*]}"
 export DEBIAN_FRONTEND=noninteractive
+<<<<<<< HEAD
 "${sudo[@]}" apt-get update -q
 ((${#missing[@]} == 0)) || "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 ((${#missing_bare[@]} == 0)) || "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing_bare[@]}"
+=======
+# Another package manager run (an unattended upgrade) may hold the lock for a while.
+lock=(-o DPkg::Lock::Timeout=600)
+"${sudo[@]}" apt-get "${lock[@]}" update -q
+"${sudo[@]}" apt-get "${lock[@]}" install -y -q "${missing[@]}"
+>>>>>>> main

@@ -9,6 +9,7 @@
 #include "platform/TrayPlatform.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <set>
@@ -65,7 +66,8 @@ TDDTrayIcon::TDDTrayIcon(QObject *owner, TrayPlatform &platform, TComponentState
       FComponentState(state),
       FIcon(platform.application().Icon()),
       FChangeLink(std::make_unique<TChangeLink>([this](QObject *sender) { ImageListChange(sender); })),
-      FTimer(std::make_unique<TTimer>())
+      FTimer(std::make_unique<TTimer>()),
+      FStrandedTimer(std::make_unique<QTimer>())
 {
     FWindowHandle = FPlatform.messageWindows().Allocate([this](TMessage &message) { WndProc(message); });
 
@@ -85,6 +87,10 @@ TDDTrayIcon::TDDTrayIcon(QObject *owner, TrayPlatform &platform, TComponentState
         FIconData.setUCallbackMessage(WM_TRAYNOTIFY);
         FIconData.setHIcon(FIcon.Handle());
         bindApplication();
+        FStrandedTimer->setSingleShot(true);
+        FStrandedTimer->setInterval(TrayAbsenceGraceMs);
+        QObject::connect(FStrandedTimer.get(), &QTimer::timeout, this, [this] { endStranding(); });
+        FPlatform.notifyArea().WatchIcons(this, [this] { watchForStranding(); });
     }
 
     // The field only: the icon is added by Loaded().
@@ -160,7 +166,23 @@ void TDDTrayIcon::SetPopupMenu(TPopupMenu *value)
                                   [this](QObject *gone) { Notification(gone, opRemove); });
     // A host that draws icon menus itself shows this one.
     if (!designing())
-        FPlatform.notifyArea().SetIconMenu(FWindowHandle, FID, value);
+        FPlatform.notifyArea().SetIconMenu(FWindowHandle, FID, exportedMenu());
+}
+
+void TDDTrayIcon::SetPopupMenuOn(TDDTrayIconClicks value)
+{
+    if (value == FPopupMenuOn)
+        return;
+    FPopupMenuOn = value;
+    if (!designing())
+        FPlatform.notifyArea().SetIconMenu(FWindowHandle, FID, exportedMenu());
+}
+
+QMenu *TDDTrayIcon::exportedMenu() const
+{
+    const bool rightButton =
+        FPopupMenuOn == ticRightClick || FPopupMenuOn == ticRightDblClick || FPopupMenuOn == ticRightClickUp;
+    return rightButton ? FPopupMenu : nullptr;
 }
 
 void TDDTrayIcon::SetIcons(TImageList *value)
@@ -237,6 +259,7 @@ void TDDTrayIcon::ApplyEnabled()
     } else {
         DeleteIcon();
     }
+    watchForStranding();
 }
 
 bool TDDTrayIcon::InNotificationArea() const
@@ -376,7 +399,34 @@ void TDDTrayIcon::MinimizeApp()
     // one (no tray host, the icon refused, the host gone) it stays minimised on the taskbar.
     if (FEnabled && FHideOnMinimize && InNotificationArea())
         application.ShowWindow(SW_HIDE);
+    watchForStranding();
     DoMinimizeApp();
+}
+
+bool TDDTrayIcon::Stranded() const { return FStrandedTimer->isActive(); }
+
+void TDDTrayIcon::watchForStranding()
+{
+    if (designing())
+        return;
+    const bool stranded = FPlatform.application().IsHidden() && !InNotificationArea();
+    // Only started, never restarted: the grace counts from when the icon was last seen.
+    if (!stranded)
+        FStrandedTimer->stop();
+    else if (!FStrandedTimer->isActive())
+        FStrandedTimer->start();
+}
+
+void TDDTrayIcon::endStranding()
+{
+    Application &application = FPlatform.application();
+    if (!application.IsHidden() || InNotificationArea())
+        return;
+    qWarning("Tray icon: no icon in the notification area for %d s while hidden; the window is back "
+             "on the taskbar",
+             TrayAbsenceGraceMs / 1000);
+    // Within reach again, but not in the user's way: iconic, without the focus.
+    application.ShowWindow(SW_SHOWMINNOACTIVE);
 }
 
 bool TDDTrayIcon::MenuOpen() const
@@ -401,6 +451,7 @@ void TDDTrayIcon::RestoreApp()
         application.ShowWindow(SW_RESTORE);
         application.BringToFront();
     }
+    watchForStranding();
     DoRestoreApp();
 }
 

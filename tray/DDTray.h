@@ -19,6 +19,8 @@
 #include <memory>
 
 class NotifyArea;
+class QMenu;
+class QTimer;
 class TChangeLink;
 class TImageList;
 class TPopupMenu;
@@ -104,9 +106,11 @@ public:
     // The click kind that restores the application.
     TDDTrayIconClicks RestoreOn() const { return FRestoreOn; }
     void SetRestoreOn(TDDTrayIconClicks value) { FRestoreOn = value; }
-    // The click kind that shows PopupMenu.
+    // The click kind that shows PopupMenu. A host that draws icon menus itself shows them on
+    // its own secondary press, so it is given PopupMenu only when this is a right-button kind;
+    // with any other kind the host's presses reach the component as clicks.
     TDDTrayIconClicks PopupMenuOn() const { return FPopupMenuOn; }
-    void SetPopupMenuOn(TDDTrayIconClicks value) { FPopupMenuOn = value; }
+    void SetPopupMenuOn(TDDTrayIconClicks value);
 
     // --- Events (each raised with the component as sender, skipped when not assigned) ---
 
@@ -147,6 +151,14 @@ public:
     // Whether the icon's menu is open: shown by ShowPopup, or by a tray host that draws it.
     bool MenuOpen() const;
 
+    // How long the application may stay hidden while its icon is not in the notification area
+    // (the tray host gone, the icon refused or dropped) before it comes back as a minimised
+    // window with its taskbar entry, so that it is never out of reach. Longer than a tray
+    // host's ordinary restart, so that such a restart does not bring the window up.
+    static constexpr int TrayAbsenceGraceMs = 15000;
+    // Whether the application is hidden with no icon to bring it back, and the grace runs.
+    bool Stranded() const;
+
     // The record every request of this component carries.
     const NotifyIconData &IconData() const { return FIconData; }
     // The component's hidden message window.
@@ -175,6 +187,8 @@ protected:
     void TimerTick(QObject *sender);
 
     TTimer *Timer() const { return FTimer.get(); }
+    // Runs while the application is stranded; its interval is TrayAbsenceGraceMs.
+    QTimer *StrandedTimer() const { return FStrandedTimer.get(); }
     bool InPopup() const { return FInPopup; }
     bool InRestore() const { return FInRestore; }
 
@@ -185,6 +199,9 @@ private:
     void click(TDDTrayIconClicks kind, TNotifyEvent TDDTrayIcon::*event);
     void raise(const TNotifyEvent &event);
     void taskbarCreated();
+    QMenu *exportedMenu() const;
+    void watchForStranding();
+    void endStranding();
 
     TrayPlatform &FPlatform;
     TComponentState FComponentState;
@@ -195,6 +212,7 @@ private:
     TIcon FIcon;
     std::unique_ptr<TChangeLink> FChangeLink;
     std::unique_ptr<TTimer> FTimer;
+    std::unique_ptr<QTimer> FStrandedTimer;
     HWND FWindowHandle = 0;
 
     bool FEnabled = false;

@@ -87,6 +87,10 @@ bool DBusMenuExporter::handleEvent(int id, const QString &eventId)
     else if (id == 0 && eventId == QLatin1String("closed"))
         setOpen(false);
     else if (eventId == QLatin1String("clicked")) {
+        // A host closes its menu when an item is picked, and not every host says so before it
+        // tells of the click: what the item does (bring the window back) must not find the
+        // menu still open.
+        setOpen(false);
         const QPointer<QAction> action = m_model.action(id);
         QMetaObject::invokeMethod(
             this,

@@ -22,6 +22,10 @@ DesktopNotifyArea::DesktopNotifyArea(MessageWindows &messageWindows, const QStri
     connect(m_watch.get(), &StatusNotifierWatch::hostAvailableChanged, this,
             &DesktopNotifyArea::statusNotifierHostChanged);
     connect(m_xembed.get(), &QtNotifyArea::trayHostChanged, this, &DesktopNotifyArea::xembedHostChanged);
+    m_sni->WatchIcons(this, [this] {
+        if (m_useSni)
+            emit iconsChanged();
+    });
 }
 
 DesktopNotifyArea::~DesktopNotifyArea() = default;
@@ -48,6 +52,7 @@ void DesktopNotifyArea::statusNotifierHostChanged(bool available)
     m_xembed->DropAll();
     m_useSni = available;
     emit activeHostChanged(ActiveHost());
+    emit iconsChanged();
     if (ActiveHost() != Host::None)
         broadcastTaskbarCreated();
 }
@@ -58,6 +63,7 @@ void DesktopNotifyArea::xembedHostChanged(bool available)
     if (m_useSni)
         return;
     emit activeHostChanged(ActiveHost());
+    emit iconsChanged();
     if (available)
         broadcastTaskbarCreated();
 }
@@ -83,6 +89,11 @@ void DesktopNotifyArea::SetIconMenu(HWND window, UINT id, QMenu *menu)
 bool DesktopNotifyArea::IconMenuShown(HWND window, UINT id) const
 {
     return m_useSni && m_sni->IconMenuShown(window, id);
+}
+
+void DesktopNotifyArea::WatchIcons(QObject *context, std::function<void()> changed)
+{
+    connect(this, &DesktopNotifyArea::iconsChanged, context, std::move(changed));
 }
 
 std::optional<QPoint> DesktopNotifyArea::ClickPosition() const

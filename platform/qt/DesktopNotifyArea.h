@@ -35,6 +35,8 @@ public:
     bool HasIcon(HWND window, UINT id) const override;
     void SetIconMenu(HWND window, UINT id, QMenu *menu) override;
     bool IconMenuShown(HWND window, UINT id) const override;
+    bool DrawsIconMenus() const override { return m_useSni; }
+    void WatchIcons(QObject *context, std::function<void()> changed) override;
     std::optional<QPoint> ClickPosition() const override;
 
     // The host that takes icons now.
@@ -46,6 +48,8 @@ public:
 
 signals:
     void activeHostChanged(DesktopNotifyArea::Host host);
+    // HasIcon may answer otherwise for some icon.
+    void iconsChanged();
 
 private:
     NotifyArea &active() const;

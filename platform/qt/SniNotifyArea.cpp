@@ -8,7 +8,9 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QStyleHints>
 #include <QTimer>
 
 #include <utility>
@@ -17,6 +19,8 @@ SniNotifyArea::SniNotifyArea(MessageWindows &messageWindows, StatusNotifierWatch
                              QObject *parent)
     : QObject(parent), m_messageWindows(messageWindows), m_watch(watch), m_id(id)
 {
+    m_clock.start();
+    connect(&m_watch, &StatusNotifierWatch::itemUnregistered, this, &SniNotifyArea::itemDropped);
 }
 
 SniNotifyArea::~SniNotifyArea()
@@ -71,10 +75,13 @@ bool SniNotifyArea::add(const NotifyIconData &data)
 
     const quint64 serial = entry.serial;
     connect(item, &StatusNotifierItem::activateRequested, this, [this, key, serial](QPoint position) {
-        click(key, serial, WM_LBUTTONDOWN, WM_LBUTTONUP, position);
+        press(key, serial, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, &Entry::lastPrimaryMs, position);
     });
     connect(item, &StatusNotifierItem::contextMenuRequested, this, [this, key, serial](QPoint position) {
-        click(key, serial, WM_RBUTTONDOWN, WM_RBUTTONUP, position);
+        press(key, serial, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_RBUTTONUP, &Entry::lastContextMs, position);
+    });
+    connect(item, &StatusNotifierItem::secondaryActivateRequested, this, [this, key, serial](QPoint position) {
+        click(key, serial, WM_MBUTTONDOWN, WM_MBUTTONUP, position);
     });
     m_icons.insert(key, entry);
     registerItem(key, serial, 0);
@@ -96,8 +103,11 @@ bool SniNotifyArea::remove(const NotifyIconData &data)
     if (it == m_icons.end())
         return false;
     StatusNotifierItem *item = it->item;
+    const bool wasShown = it->state == State::Shown;
     m_icons.erase(it);
     discard(item);
+    if (wasShown)
+        emit iconsChanged();
     return true;
 }
 
@@ -114,6 +124,8 @@ void SniNotifyArea::DropAll()
     const QHash<Key, Entry> icons = std::exchange(m_icons, {});
     for (const Entry &entry : icons)
         discard(entry.item);
+    if (!icons.isEmpty())
+        emit iconsChanged();
 }
 
 void SniNotifyArea::registerItem(Key key, quint64 serial, int attempt)
@@ -145,7 +157,48 @@ void SniNotifyArea::finishRegistration(Key key, quint64 serial, int attempt, boo
         return;
     }
     it->state = accepted ? State::Shown : State::Refused;
+    if (!accepted)
+        qWarning("Tray icon: the StatusNotifierWatcher refused item %s", qPrintable(it->item->serviceName()));
     emit registrationFinished(key.first, key.second, accepted);
+    emit iconsChanged();
+}
+
+void SniNotifyArea::itemDropped(const QString &watcherName)
+{
+    for (auto it = m_icons.begin(); it != m_icons.end(); ++it) {
+        Entry &entry = it.value();
+        if (entry.state != State::Shown || !entry.item->isNamedBy(watcherName))
+            continue;
+        const qint64 now = m_clock.elapsed();
+        if (now - entry.lastDropMs > ReRegisterBudgetResetMs)
+            entry.drops = 0;
+        entry.lastDropMs = now;
+        const QString service = entry.item->serviceName();
+        if (entry.drops >= ReRegisterAttempts) {
+            entry.state = State::Refused;
+            qWarning("Tray icon: the StatusNotifierWatcher dropped item %s again; no more registrations",
+                     qPrintable(service));
+            emit registrationFinished(it.key().first, it.key().second, false);
+        } else {
+            const int delay = ReRegisterFirstDelayMs << entry.drops;
+            ++entry.drops;
+            entry.state = State::Registering;
+            qWarning("Tray icon: the StatusNotifierWatcher dropped item %s; registering it again in %d ms "
+                     "(%d of %d)",
+                     qPrintable(service), delay, entry.drops, ReRegisterAttempts);
+            // Only a shown item is dropped, so no earlier registration of it is still under way.
+            const Key key = it.key();
+            const quint64 serial = entry.serial;
+            QTimer::singleShot(delay, this, [this, key, serial] { registerItem(key, serial, 0); });
+        }
+        emit iconsChanged();
+        return;
+    }
+}
+
+void SniNotifyArea::WatchIcons(QObject *context, std::function<void()> changed)
+{
+    connect(this, &SniNotifyArea::iconsChanged, context, std::move(changed));
 }
 
 bool SniNotifyArea::HasIcon(HWND window, UINT id) const
@@ -175,6 +228,20 @@ bool SniNotifyArea::IconMenuShown(HWND window, UINT id) const
 {
     const StatusNotifierItem *item = Item(window, id);
     return item && item->menuShown();
+}
+
+void SniNotifyArea::press(Key key, quint64 serial, UINT down, UINT doubleClick, UINT up, qint64 Entry::*last,
+                          QPoint position)
+{
+    const auto it = m_icons.find(key);
+    if (it == m_icons.end() || it->serial != serial)
+        return;
+    const qint64 now = m_clock.elapsed();
+    const qint64 previous = std::exchange(it.value().*last, now);
+    const bool second = previous >= 0 && now - previous < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (second)
+        it.value().*last = -1;
+    click(key, serial, second ? doubleClick : down, up, position);
 }
 
 void SniNotifyArea::click(Key key, quint64 serial, UINT down, UINT up, QPoint position)

@@ -2,6 +2,7 @@
 
 #include "platform/NotifyArea.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMenu>
 #include <QObject>
@@ -19,15 +20,21 @@ class StatusNotifierWatch;
 // registered with the watcher, its menu (SetIconMenu) exported for the host to draw.
 //
 // A host's Activate(x, y) comes back to the record's window as WM_LBUTTONDOWN + WM_LBUTTONUP,
-// ContextMenu(x, y) as WM_RBUTTONDOWN + WM_RBUTTONUP, both from the event loop after the call
-// has been answered; while they are delivered, ClickPosition() is the host's x, y, so a menu the
-// owner shows for the click opens there. SecondaryActivate and Scroll mean nothing to an icon's
-// owner and are dropped.
+// ContextMenu(x, y) as WM_RBUTTONDOWN + WM_RBUTTONUP and SecondaryActivate(x, y) as
+// WM_MBUTTONDOWN + WM_MBUTTONUP, each from the event loop after the call has been answered.
+// A second Activate or ContextMenu within the desktop's double-click time is the second press
+// of a double click and comes as WM_LBUTTONDBLCLK (WM_RBUTTONDBLCLK) + the button's up, as
+// the desktop reports the second press of a double click on an icon. While a click is
+// delivered, ClickPosition() is the host's x, y, so a menu the owner shows opens there.
+// Scroll means nothing to an icon's owner and is dropped.
 //
 // NIM_ADD fails while no host is available; otherwise the item is made and registered, and the
 // icon is in the area (HasIcon) once the watcher has accepted it. A registration answered with
 // an error is tried again a few times over about two seconds (a watcher may own its name a
-// moment before it can answer) before the icon counts as refused.
+// moment before it can answer) before the icon counts as refused. An item the watcher drops
+// while it stays (one host drops an item it failed to read, moments after taking it) is
+// registered again a few times, further apart each time; meanwhile, and once those tries are
+// used up, the icon is not in the area.
 class SniNotifyArea : public QObject, public NotifyArea {
     Q_OBJECT
 public:
@@ -41,6 +48,8 @@ public:
     bool HasIcon(HWND window, UINT id) const override;
     void SetIconMenu(HWND window, UINT id, QMenu *menu) override;
     bool IconMenuShown(HWND window, UINT id) const override;
+    bool DrawsIconMenus() const override { return true; }
+    void WatchIcons(QObject *context, std::function<void()> changed) override;
     std::optional<QPoint> ClickPosition() const override { return m_clickPosition; }
 
     // Forgets every icon (their items leave the bus), as when the host has gone.
@@ -50,10 +59,17 @@ public:
 
     static constexpr int RegisterAttempts = 8;
     static constexpr int RegisterRetryIntervalMs = 250;
+    // How often a dropped item is registered again, and the wait before the first time (it
+    // doubles each time). Drops further apart than the reset time each get the whole budget.
+    static constexpr int ReRegisterAttempts = 5;
+    static constexpr int ReRegisterFirstDelayMs = 250;
+    static constexpr int ReRegisterBudgetResetMs = 60000;
 
 signals:
     // The watcher accepted (true) or finally refused (false) the icon's registration.
     void registrationFinished(HWND window, UINT id, bool accepted);
+    // HasIcon may answer otherwise for some icon.
+    void iconsChanged();
 
 private:
     using Key = QPair<HWND, UINT>;
@@ -64,6 +80,12 @@ private:
         State state = State::Registering;
         UINT callbackMessage = 0;
         bool callbacks = false;
+        int drops = 0;          // re-registrations since the budget was last reset
+        qint64 lastDropMs = 0;  // on m_clock
+        // When the last Activate / ContextMenu came (on m_clock), for telling double clicks;
+        // -1 after a double click, so that a third press starts anew.
+        qint64 lastPrimaryMs = -1;
+        qint64 lastContextMs = -1;
     };
 
     bool add(const NotifyIconData &data);
@@ -72,7 +94,10 @@ private:
     void apply(Entry &entry, const NotifyIconData &data);
     void registerItem(Key key, quint64 serial, int attempt);
     void finishRegistration(Key key, quint64 serial, int attempt, bool accepted);
+    void press(Key key, quint64 serial, UINT down, UINT doubleClick, UINT up, qint64 Entry::*last,
+               QPoint position);
     void click(Key key, quint64 serial, UINT down, UINT up, QPoint position);
+    void itemDropped(const QString &watcherName);
     static void discard(StatusNotifierItem *item);
 
     MessageWindows &m_messageWindows;
@@ -82,4 +107,5 @@ private:
     QHash<Key, QPointer<QMenu>> m_menus;
     quint64 m_nextSerial = 1;
     std::optional<QPoint> m_clickPosition;
+    QElapsedTimer m_clock;
 };

@@ -49,6 +49,14 @@ StatusNotifierItem::~StatusNotifierItem()
 
 bool StatusNotifierItem::isConnected() const { return m_connection.isConnected(); }
 
+bool StatusNotifierItem::isNamedBy(const QString &watcherName) const
+{
+    const QString service = watcherName.section(u'/', 0, 0);
+    if (service.isEmpty())
+        return false;
+    return service == m_serviceName || service == m_connection.baseService();
+}
+
 void StatusNotifierItem::setTitle(const QString &title)
 {
     if (title == m_title)

@@ -32,6 +32,9 @@ public:
     // The service name the watcher is given.
     QString serviceName() const { return m_serviceName; }
     QDBusConnection connection() const { return m_connection; }
+    // Whether a watcher's name for an item means this one: the service name or the
+    // connection's unique name, alone or followed by the item's object path.
+    bool isNamedBy(const QString &watcherName) const;
 
     QString id() const { return m_id; }
     QString title() const { return m_title; }

@@ -40,6 +40,8 @@ StatusNotifierWatch::StatusNotifierWatch(const QDBusConnection &bus, QObject *pa
                   SLOT(hostRegistered()));
     m_bus.connect(WatcherService, WatcherPath, WatcherInterface, QStringLiteral("StatusNotifierHostUnregistered"),
                   this, SLOT(hostUnregistered()));
+    m_bus.connect(WatcherService, WatcherPath, WatcherInterface, QStringLiteral("StatusNotifierItemUnregistered"),
+                  this, SLOT(statusNotifierItemUnregistered(QString)));
 
     if (QDBusConnectionInterface *bus = m_bus.interface()) {
         const QDBusReply<QString> owner = bus->serviceOwner(WatcherService);
@@ -111,4 +113,10 @@ void StatusNotifierWatch::hostUnregistered()
     // Another host may still be registered: only the watcher knows.
     ++m_generation;
     askHostRegistered(0);
+}
+
+void StatusNotifierWatch::statusNotifierItemUnregistered(const QString &service)
+{
+    if (!m_owner.isEmpty())
+        emit itemUnregistered(service);
 }

@@ -34,10 +34,14 @@ public:
 signals:
     // HostAvailable() changed. A watcher replaced by another reports false, then true.
     void hostAvailableChanged(bool available);
+    // The watcher announced that it no longer shows an item: its service, as the watcher
+    // names it (a bus name, perhaps followed by the item's object path).
+    void itemUnregistered(const QString &service);
 
 private slots:
     void hostRegistered();
     void hostUnregistered();
+    void statusNotifierItemUnregistered(const QString &service);
 
 private:
     void ownerChanged(const QString &oldOwner, const QString &newOwner);

@@ -42,6 +42,14 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_items;
     }
+    // As a watcher that failed to read an item does: forgets it and says so.
+    void dropItem(const QString &service)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_items.removeAll(service);
+        lock.unlock();
+        emit StatusNotifierItemUnregistered(service);
+    }
     bool IsStatusNotifierHostRegistered() const { return true; }
     int ProtocolVersion() const { return 0; }
 
@@ -106,6 +114,12 @@ public:
     void refuseNext(int n) { m_service->refuseNext(n); }
     QStringList attempts() const { return m_service->attempts(); }
     void clearAttempts() { m_service->clearAttempts(); }
+    // Drops a registered item, as named by the watcher (a service, perhaps with a path).
+    void dropItem(const QString &service)
+    {
+        QMetaObject::invokeMethod(m_service, [this, service] { m_service->dropItem(service); },
+                                  Qt::BlockingQueuedConnection);
+    }
     QStringList RegisteredStatusNotifierItems() const { return m_service->RegisteredStatusNotifierItems(); }
 
 private:

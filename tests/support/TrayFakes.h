@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <QtEndian>
@@ -71,6 +72,21 @@ public:
             menus.remove(qMakePair(window, id));
     }
     bool IconMenuShown(HWND, UINT) const override { return hostShowsMenu; }
+    bool DrawsIconMenus() const override { return drawsMenus; }
+    void WatchIcons(QObject *context, std::function<void()> changed) override
+    {
+        watchers.append({context, std::move(changed)});
+    }
+    // What a real area does when icons come or go by themselves (a host gone, an icon
+    // dropped): tells whoever watches.
+    void iconsChanged()
+    {
+        const auto current = watchers;
+        for (const auto &[context, changed] : current) {
+            if (context)
+                changed();
+        }
+    }
 
     QList<DWORD> messages() const
     {
@@ -87,6 +103,8 @@ public:
     QSet<QPair<HWND, UINT>> shown;
     QHash<QPair<HWND, UINT>, QMenu *> menus;  // what SetIconMenu was told
     bool hostShowsMenu = false;
+    bool drawsMenus = false;
+    QList<QPair<QPointer<QObject>, std::function<void()>>> watchers;
     QStringList *log = nullptr;
 };
 

@@ -13,7 +13,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 from harness import DemoPortal, ProgramTestCase, Quillmoor, ScriptedDesktop, probe, util  # noqa: E402
-from tray_cases import EXIT, VISIT, SniItemCases, TrayLifeCases  # noqa: E402
+from tray_cases import EXIT, SHOW_WINDOW, VISIT, SniItemCases, TrayLifeCases  # noqa: E402
 from webviews import hide_to_tray, our_tray_icons, popup_menus, wait_menu  # noqa: E402
 
 # "Answers at once": a host waits for the answer before it does anything else.
@@ -83,7 +83,7 @@ class TrayLifeOnXfce4(TrayLifeCases, SniItemCases, ProgramTestCase):
 
     def test_3_a_real_right_click_shows_the_programs_menu(self):
         icon = self.icon()
-        self.assertEqual(self.desktop.tray.menu_labels(icon), [VISIT, EXIT])
+        self.assertEqual(self.desktop.tray.menu_labels(icon), [SHOW_WINDOW, VISIT, EXIT])
         menus = self.desktop.tray.open_menu(icon)
         self.assertTrue(menus)
         # The menu is the panel's drawing of the exported one: the program draws none.

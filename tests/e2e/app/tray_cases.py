@@ -13,6 +13,7 @@ from webviews import hide_to_tray, our_tray_icons, press_button, restore_from_tr
 
 TIP = "Zorvani Quillmoor"
 VISIT, EXIT = "访问Zorvani", "退出程序"
+SHOW_WINDOW = "显示主窗口"
 
 
 class TrayLifeCases:
@@ -110,6 +111,15 @@ class SniItemCases:
             self.assertEqual(pixmap["size"], pixmap["width"] * pixmap["height"] * 4)
             self.assertGreater(pixmap["opaque"], pixmap["width"] * pixmap["height"] // 4, "a blank picture")
 
-    def test_1c_menu_layout_lists_visit_a_separator_and_exit(self):
+    def test_1c_menu_layout_lists_the_way_back_then_visit_and_exit(self):
         self.assertEqual(self.sni().menu_entries(self.item()),
-                         [(VISIT, "standard", True), ("", "separator", True), (EXIT, "standard", True)])
+                         [(SHOW_WINDOW, "standard", True), ("", "separator", True), (VISIT, "standard", True),
+                          ("", "separator", True), (EXIT, "standard", True)])
+
+    def test_5b_show_window_from_the_hosts_menu_restores_in_front(self):
+        if self.desktop.is_viewable(self.window.id):
+            hide_to_tray(self.program, self.window.id)
+        self.desktop.tray.pick(wait_our_tray_icon(self.desktop, self.program.pid), SHOW_WINDOW)
+        util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 10, "%s to restore the window" % SHOW_WINDOW)
+        util.wait_until(lambda: self.desktop.active_window() == self.window.id, 10, "the window to take the focus")
+        self.assertTrue(self.desktop.taskbar_has("Quillmoor"))

@@ -68,10 +68,12 @@ class ScriptedSniHost:
     def __exit__(self, *exc):
         self.stop()
 
-    def start(self, race=False, timeout=10, wait=True):
+    def start(self, race=False, timeout=10, wait=True, drop_first=0, refuse_first=0):
         """Starts the host and returns once it is ready (its watcher exported and, unless
         host=False, itself registered as host). race=True owns the watcher's name RACE_MS
         before exporting the object, so a registration in between is answered with an error.
+        drop_first=N drops each of the first N items it takes moments later (see
+        drop_registrations), refuse_first=N refuses the first N registrations.
         wait=False returns at once: wait_event() tells "name-acquired", "exported", "ready"."""
         if self.running():
             return self
@@ -81,6 +83,7 @@ class ScriptedSniHost:
             argv.append("--no-host")
         if race:
             argv += ["--race-ms", str(RACE_MS)]
+        argv += ["--drop-first", str(drop_first), "--refuse-first", str(refuse_first)]
         self.runs += 1
         self._log = open(os.path.join(self.desktop.workdir, "sni-host-%d.log" % self.runs), "wb")
         self._proc = util.spawn(argv, env=self.desktop.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -217,6 +220,19 @@ class ScriptedSniHost:
         """Unregisters the host (False: the watcher stays, IsStatusNotifierHostRegistered
         false) or registers it again."""
         return self.request("set_host_registered", registered=registered)
+
+    def refuse_registrations(self, count):
+        """Answers the next count registrations with an error, as a host that will not take items."""
+        return self.request("refuse_registrations", count=count)
+
+    def drop_registrations(self, count, after_ms=100):
+        """Drops each of the next count items after_ms after taking it, announcing it gone, as
+        a host that fails to read an item does."""
+        return self.request("drop_registrations", count=count, after_ms=after_ms)
+
+    def drop_item(self, item):
+        """Forgets a registered item and announces it gone."""
+        return self.request("drop_item", item=_key(item))
 
     # -- an item -----------------------------------------------------------------------------
 

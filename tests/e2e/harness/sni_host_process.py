@@ -234,6 +234,9 @@ class Host:
         self.watcher = None
         self.host_name = None
         self.buffer = b""
+        self.refusals = args.refuse_first  # registrations still to be answered with an error
+        self.drops = args.drop_first       # registrations still to be dropped after drop_after_ms
+        self.drop_after_ms = 100
         self.dbus_proxy = self.bus.get_object(BUS_NAME, BUS_PATH, introspect=False)
         self.bus.add_signal_receiver(self.name_owner_changed, signal_name="NameOwnerChanged",
                                      dbus_interface=BUS_NAME, bus_name=BUS_NAME, path=BUS_PATH)
@@ -297,9 +300,18 @@ class Host:
         return [k for k in self.items]
 
     def register_item(self, service, sender):
+        if self.refusals > 0:
+            self.refusals -= 1
+            event("item-refused", service=service, sender=sender)
+            raise dbus.exceptions.DBusException("registrations refused by the test",
+                                                name="org.freedesktop.DBus.Error.Failed")
         name, path = split_service(service, sender)
         key = name + path
         self.add_item(key, name, path, sender)
+        if self.drops > 0 and key in self.items:
+            # As a watcher that fails to read an item it took, and announces it gone.
+            self.drops -= 1
+            GLib.timeout_add(self.drop_after_ms, lambda: self.drop_item(key, "dropped after registering") and False)
 
     def add_item(self, key, name, path, sender):
         if key in self.items:
@@ -470,6 +482,20 @@ class Host:
     def cmd_set_host_registered(self, request, answer):
         answer(self.set_host_registered(bool(request["registered"])))
 
+    def cmd_refuse_registrations(self, request, answer):
+        self.refusals = int(request["count"])
+        answer(True)
+
+    def cmd_drop_registrations(self, request, answer):
+        self.drops = int(request["count"])
+        self.drop_after_ms = int(request.get("after_ms", 100))
+        answer(True)
+
+    def cmd_drop_item(self, request, answer):
+        item = self.item_for(request.get("item"), request.get("pid"))
+        self.drop_item(item["key"], "dropped by the test")
+        answer(True)
+
     def cmd_properties(self, request, answer):
         item = self.item_for(request.get("item"), request.get("pid"))
         self.read_item(item["key"], "asked", lambda props, error: answer(props, error))
@@ -533,6 +559,8 @@ def main():
     parser.add_argument("--mode", choices=("watcher", "observer"), default="watcher")
     parser.add_argument("--no-host", action="store_true")
     parser.add_argument("--race-ms", type=int, default=0)
+    parser.add_argument("--drop-first", type=int, default=0)
+    parser.add_argument("--refuse-first", type=int, default=0)
     args = parser.parse_args()
     DBusGMainLoop(set_as_default=True)
     global loop

@@ -30,6 +30,8 @@ TRAY_SELECTION = "_NET_SYSTEM_TRAY_S0"
 # The items of the program's tray menu in order, for a menu that is the program's own (XEmbed):
 # nothing outside the program can read its labels, so a pick by label goes by position.
 MENU_LABELS = ("访问Zorvani", "退出程序")
+# A menu the tray host draws starts with the way back to the window.
+HOST_MENU_LABELS = ("显示主窗口",) + MENU_LABELS
 
 
 class _OnScreen:
@@ -283,6 +285,14 @@ class ScriptedSniTray(TrayHost):
         return icons
 
     def press(self, icon, button=1):
+        # The program takes a second call for one button within the double-click time as the
+        # second press of a double click, as it does a second press on an X11 icon.
+        self._wait_out_double_click(button)
+        answer = self._call(icon, button)
+        self._last_press = (button, time.monotonic())
+        return answer
+
+    def _call(self, icon, button):
         x, y = self.icon_at
         method = {1: "Activate", 2: "SecondaryActivate", 3: "ContextMenu"}[button]
         answer = self.host.call(icon.item, method, x, y)
@@ -293,7 +303,8 @@ class ScriptedSniTray(TrayHost):
     def double_press(self, icon):
         self.press(icon)
         time.sleep(0.08)
-        self.press(icon)
+        self._call(icon, 1)
+        self._last_press = (1, time.monotonic())
 
     def open_menu(self, icon, timeout=10):
         self.press(icon, button=3)

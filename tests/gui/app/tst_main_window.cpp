@@ -191,6 +191,41 @@ private slots:
         QVERIFY(!m_form->isVisible());
     }
 
+    // A host that draws the tray menu opens it on a single press: there the menu starts with
+    // the way back to the window. The program's own menu (X11 trays, where the left press
+    // restores) keeps its two items. The host changes while the program runs.
+    void trayMenuOffersTheWayBackWhereTheHostDrawsIt()
+    {
+        const auto visibleItems = [this] {
+            QStringList items;
+            const QList<QAction *> actions = m_form->TrayMenu()->actions();
+            for (const QAction *action : actions) {
+                if (action->isVisible())
+                    items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+            }
+            return items;
+        };
+        QCOMPARE(visibleItems(), (QStringList{"访问Zorvani", "-", "退出程序"}));
+        m_desktop.notifyArea->drawsMenus = true;
+        m_desktop.notifyArea->iconsChanged();
+        QCOMPARE(visibleItems(), (QStringList{"显示主窗口", "-", "访问Zorvani", "-", "退出程序"}));
+
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        m_application->SetMainWindow(&m_fakeWindow);
+        QVERIFY(!m_form->close());
+        QVERIFY(m_application->IsHidden());
+        m_fakeWindow.calls.clear();
+        m_form->TrayMenu()->findChild<QAction *>(QStringLiteral("pm_showmain"))->trigger();
+        // As a left press on the icon: shown again, and in front.
+        QCOMPARE(m_fakeWindow.calls, (QStringList{"show", "front"}));
+        QVERIFY(!m_application->IsHidden() && !m_application->IsMinimized());
+
+        m_desktop.notifyArea->drawsMenus = false;
+        m_desktop.notifyArea->iconsChanged();
+        QCOMPARE(visibleItems(), (QStringList{"访问Zorvani", "-", "退出程序"}));
+    }
+
     void aTrayHostThatAppearsLateGetsTheIconAndCloseThenHides_data()
     {
         // The desktop's broadcast reaches the program's message windows in no set order.

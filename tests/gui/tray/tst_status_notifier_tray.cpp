@@ -26,7 +26,9 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTimer>
 #include <QThread>
 #include <QtTest>
@@ -119,6 +121,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!busAddress.isEmpty() && host.isConnected(), "no private session bus");
+        // The tests press the icon faster than a user would; a test that wants a double
+        // click asks for it.
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
         RegisterSniTypes();
         RegisterDBusMenuTypes();
         watcher = std::make_unique<FakeStatusNotifierWatcher>(busAddress);
@@ -364,6 +369,132 @@ private slots:
         }
         QCOMPARE(taskbarCreated, before + 3);
         QCOMPARE(watcher->RegisteredStatusNotifierItems().last(), service());
+    }
+
+    // A watcher that drops an item moments after taking it (one host does when it fails to
+    // read the item) gets it again; a drop of another program's item changes nothing.
+    void droppedItemIsRegisteredAgain_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::newRow("by service name and path") << "service/path";
+        QTest::newRow("by service name") << "service";
+        QTest::newRow("by unique name and path") << "unique/path";
+    }
+    void droppedItemIsRegisteredAgain()
+    {
+        QFETCH(QString, named);
+        QVERIFY(shown());
+        const QString ours = service();
+        QString name = named.startsWith("unique") ? item()->connection().baseService() : ours;
+        if (named.endsWith("/path"))
+            name += "/StatusNotifierItem";
+        QSignalSpy changes(&area->StatusNotifierArea(), &SniNotifyArea::iconsChanged);
+        watcher->clearAttempts();
+
+        watcher->dropItem("org.kde.StatusNotifierItem-1-1/StatusNotifierItem");
+        watcher->dropItem(name);
+        QTRY_VERIFY_WITH_TIMEOUT(shown() && !watcher->attempts().isEmpty(), Timeout);
+        // Only ours came back, the same item under the same name.
+        QCOMPARE(watcher->attempts(), QStringList{ours});
+        QCOMPARE(service(), ours);
+        QCOMPARE(watcher->RegisteredStatusNotifierItems().count(ours), 1);
+        QVERIFY(changes.size() >= 2);  // gone, then back
+    }
+
+    // The tries are bounded: an item dropped every time is given up and no longer in the area.
+    void itemDroppedOverAndOverIsGivenUp()
+    {
+        // A new item, with the whole budget of tries.
+        tray->SetEnabled(false);
+        tray->SetEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), IconWithin);
+        QSignalSpy finished(&area->StatusNotifierArea(), &SniNotifyArea::registrationFinished);
+        QSignalSpy changes(&area->StatusNotifierArea(), &SniNotifyArea::iconsChanged);
+        for (int drop = 0; drop < SniNotifyArea::ReRegisterAttempts; ++drop) {
+            watcher->dropItem(service());
+            // Gone, then back.
+            QTRY_VERIFY_WITH_TIMEOUT(changes.size() == 2 * (drop + 1) && shown(),
+                                     Timeout + (SniNotifyArea::ReRegisterFirstDelayMs << drop));
+        }
+        watcher->dropItem(service());
+        // Each try that the watcher took was a registration accepted; the last word is a refusal.
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && !finished.last().at(2).toBool(), Timeout);
+        QVERIFY(!shown());
+        QVERIFY(item());  // still on the bus: the watcher may yet come to read it
+
+        tray->SetEnabled(false);
+        tray->SetEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), IconWithin);
+    }
+
+    // The host's presses as the desktop reports presses on an icon: Activate is the left button,
+    // ContextMenu the right one and SecondaryActivate the middle one; a second press of one
+    // button within the double-click time is the second press of a double click.
+    void hostPressesReachTheIconsWindow_data()
+    {
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QList<LPARAM>>("messages");
+        QTest::newRow("Activate") << QStringList{"Activate"} << QList<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP};
+        QTest::newRow("Activate twice") << QStringList{"Activate", "Activate"}
+                                        << QList<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+        QTest::newRow("Activate three times")
+            << QStringList{"Activate", "Activate", "Activate"}
+            << QList<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP};
+        QTest::newRow("ContextMenu") << QStringList{"ContextMenu"} << QList<LPARAM>{WM_RBUTTONDOWN, WM_RBUTTONUP};
+        QTest::newRow("ContextMenu twice")
+            << QStringList{"ContextMenu", "ContextMenu"}
+            << QList<LPARAM>{WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_RBUTTONUP};
+        QTest::newRow("SecondaryActivate") << QStringList{"SecondaryActivate"}
+                                           << QList<LPARAM>{WM_MBUTTONDOWN, WM_MBUTTONUP};
+        QTest::newRow("Activate, then ContextMenu")
+            << QStringList{"Activate", "ContextMenu"}
+            << QList<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP};
+        QTest::newRow("Scroll") << QStringList{"Scroll", "Activate"} << QList<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP};
+    }
+    void hostPressesReachTheIconsWindow()
+    {
+        QFETCH(QStringList, calls);
+        QFETCH(QList<LPARAM>, messages);
+        QList<LPARAM> received;
+        const HWND owner = messageWindows.Allocate([&received](TMessage &message) {
+            if (message.Msg == WM_TRAYNOTIFY && message.WParam == 7)
+                received.append(message.LParam);
+        });
+        const auto release = qScopeGuard([&] {
+            NotifyIconData data;
+            data.setHWnd(owner);
+            data.setUID(7);
+            area->ShellNotifyIcon(NIM_DELETE, data);
+            messageWindows.Deallocate(owner);
+        });
+        NotifyIconData data;
+        data.setCbSize(static_cast<DWORD>(data.size()));
+        data.setHWnd(owner);
+        data.setUID(7);
+        data.setUFlags(NIF_MESSAGE | NIF_ICON);
+        data.setUCallbackMessage(WM_TRAYNOTIFY);
+        data.setHIcon(application.Icon().Handle());
+        QVERIFY(area->ShellNotifyIcon(NIM_ADD, data));
+        QTRY_VERIFY_WITH_TIMEOUT(area->HasIcon(owner, 7), IconWithin);
+        const QString itemService = area->StatusNotifierArea().Item(owner, 7)->serviceName();
+
+        // Every call falls within the double-click time.
+        QStyleHints *hints = QGuiApplication::styleHints();
+        const int interval = hints->mouseDoubleClickInterval();
+        hints->setMouseDoubleClickInterval(60000);
+        const auto restoreInterval = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
+        for (const QString &method : std::as_const(calls)) {
+            QDBusMessage message = QDBusMessage::createMethodCall(itemService, "/StatusNotifierItem", ItemInterface, method);
+            if (method == "Scroll")
+                message << 120 << QString("vertical");
+            else
+                message << 10 << 10;
+            QDBusPendingCall pending = host.asyncCall(message);
+            QVERIFY(QTest::qWaitFor([&] { return pending.isFinished(); }, Timeout));
+            QCOMPARE(pending.reply().type(), QDBusMessage::ReplyMessage);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), messages.size(), Timeout);
+        QCOMPARE(received, messages);
     }
 };
 

@@ -19,6 +19,13 @@ public:
     using TDDTrayIcon::Timer;
 };
 
+// Reaches the wait before a stranded application comes back, to make it short.
+class StrandableTray : public TDDTrayIcon {
+public:
+    using TDDTrayIcon::StrandedTimer;
+    using TDDTrayIcon::TDDTrayIcon;
+};
+
 std::unique_ptr<TDDTrayIcon> loadedTray(TrayDesktop &desktop, const QString &hint = {})
 {
     auto tray = std::make_unique<TDDTrayIcon>(nullptr, desktop.platform, csLoading);
@@ -318,6 +325,72 @@ private slots:
             QVERIFY(desktop.area.requests.isEmpty());
             QVERIFY(desktop.application.OnMinimize.boundBy(&other));
         }
+    }
+
+    // Hidden with no icon to come back by (the host gone, the icon dropped or disabled), the
+    // application comes back as a minimised window, without the focus, once the grace is over.
+    void strandedApplicationComesBackMinimised_data()
+    {
+        QTest::addColumn<QString>("iconGoes");
+        QTest::newRow("the tray host went away") << "host gone";
+        QTest::newRow("the icon was disabled") << "disabled";
+    }
+    void strandedApplicationComesBackMinimised()
+    {
+        QFETCH(QString, iconGoes);
+        TrayDesktop desktop;
+        StrandableTray tray(nullptr, desktop.platform, csLoading);
+        tray.Loaded();
+        tray.StrandedTimer()->setInterval(10);
+        desktop.application.Minimize();
+        QVERIFY(desktop.application.IsHidden());
+        QVERIFY(!tray.Stranded());
+
+        if (iconGoes == "host gone") {
+            desktop.area.shown.clear();
+            desktop.area.iconsChanged();
+        } else {
+            tray.SetEnabled(false);
+        }
+        QVERIFY(tray.Stranded());
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.application.IsHidden(), 5000);
+        QVERIFY(desktop.application.IsMinimized());
+        QCOMPARE(desktop.window.calls, (QStringList{"hide", "minimize"}));  // no "front"
+        QVERIFY(!tray.Stranded());
+
+        // With an icon again, a restore and the next minimise hide to it as before.
+        if (iconGoes == "host gone")
+            desktop.messageWindows.Broadcast(WM_TASKBARCREATED);
+        else
+            tray.SetEnabled(true);
+        QVERIFY(tray.InNotificationArea());
+        desktop.application.MainWindowRestoredByUser();
+        desktop.application.Minimize();
+        QVERIFY(desktop.application.IsHidden());
+        QVERIFY(!tray.Stranded());
+    }
+
+    // The icon back within the grace (an ordinary tray host restart): nothing shows; and a
+    // program on the screen is never stranded, icon or not.
+    void iconBackWithinTheGraceKeepsTheApplicationHidden()
+    {
+        TrayDesktop desktop;
+        StrandableTray tray(nullptr, desktop.platform, csLoading);
+        tray.Loaded();
+        QCOMPARE(tray.StrandedTimer()->interval(), TDDTrayIcon::TrayAbsenceGraceMs);
+        desktop.area.shown.clear();
+        desktop.area.iconsChanged();
+        QVERIFY(!tray.Stranded());
+
+        desktop.messageWindows.Broadcast(WM_TASKBARCREATED);
+        desktop.application.Minimize();
+        desktop.area.shown.clear();
+        desktop.area.iconsChanged();
+        QVERIFY(tray.Stranded());
+        desktop.messageWindows.Broadcast(WM_TASKBARCREATED);
+        QVERIFY(!tray.Stranded());
+        QVERIFY(desktop.application.IsHidden());
+        QCOMPARE(desktop.window.calls, QStringList{"hide"});
     }
 
     void failureWhileComingBackIsDropped()

@@ -216,6 +216,37 @@ private slots:
         QVERIFY(!desktop->area.menus.contains(key));
     }
 
+    // A host that draws the menu does so on its own secondary press, which the component then
+    // never hears of: the menu goes to the host only when PopupMenuOn names a right-button
+    // kind, and with any other kind the host's presses reach the component as clicks.
+    void hostGetsTheMenuOnlyForRightButtonKinds_data()
+    {
+        QTest::addColumn<int>("popupOn");
+        QTest::addColumn<bool>("exported");
+        QTest::newRow("ticNone") << int(ticNone) << false;
+        QTest::newRow("ticLeftClick") << int(ticLeftClick) << false;
+        QTest::newRow("ticLeftDblClick") << int(ticLeftDblClick) << false;
+        QTest::newRow("ticLeftClickUp") << int(ticLeftClickUp) << false;
+        QTest::newRow("ticRightClick") << int(ticRightClick) << true;
+        QTest::newRow("ticRightDblClick") << int(ticRightDblClick) << true;
+        QTest::newRow("ticRightClickUp") << int(ticRightClickUp) << true;
+    }
+    void hostGetsTheMenuOnlyForRightButtonKinds()
+    {
+        QFETCH(int, popupOn);
+        QFETCH(bool, exported);
+        const auto key = qMakePair(tray->WindowHandle(), tray->IconData().uID());
+        tray->SetPopupMenuOn(ticNone);
+        QVERIFY(!desktop->area.menus.contains(key));
+        tray->SetPopupMenuOn(static_cast<TDDTrayIconClicks>(popupOn));
+        QCOMPARE(desktop->area.menus.value(key), exported ? static_cast<QMenu *>(menu.get()) : nullptr);
+        // A menu given while the kind stands follows the same rule.
+        auto other = std::make_unique<TPopupMenu>();
+        tray->SetPopupMenu(other.get());
+        QCOMPARE(desktop->area.menus.value(key), exported ? static_cast<QMenu *>(other.get()) : nullptr);
+        tray->SetPopupMenu(menu.get());
+    }
+
     void failingMenuLeavesRestoresWorking()
     {
         tray->SetRestoreOn(ticLeftClick);
