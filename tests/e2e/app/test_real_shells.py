@@ -46,11 +46,11 @@ class RealShellCases:
         self.assert_back_in_front(self.before)
 
     def test_1_icon_shows_with_its_tip_once(self):
+        type(self).before = self.geometry()
         icon = self.icon()
         self.assertEqual(icon.name, TIP)
         self.program.settled()
         self.assertEqual(len(our_tray_icons(self.desktop, self.program.pid)), 1)
-        type(self).before = self.geometry()
 
     def test_2_close_hides_and_the_hosts_press_restores_in_front_in_place(self):
         hide_to_tray(self.program, self.window.id)

@@ -241,7 +241,8 @@ class GnomeShellTray(RealShellTray):
 
     def running(self):
         if self.wayland:
-            return self.desktop.shell_running() and bool(self.watcher_owned())
+            # The shell runs from the desktop's start: the host is ours once we observe it.
+            return self.observer is not None and self.desktop.shell_running() and bool(self.watcher_owned())
         return self.part("gnome-shell") is not None
 
     @property

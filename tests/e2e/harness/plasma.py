@@ -31,6 +31,8 @@ class PlasmaTray(RealShellTray):
         if self.part("kwin_x11") is None:
             self.spawn("kwin_x11", ["kwin_x11", "--replace"])
             util.wait_until(lambda: self.alive("kwin_x11") and self._wm_is_kwin(), timeout, "kwin_x11 managing windows")
+            # kwin answers no frame-extents request: the probes leave the window manager out.
+            self.desktop.window_manager = "kwin"
         if self.part("kded5") is None:
             self.spawn("kded5", ["kded5"])
             util.wait_until(lambda: self.alive("kded5") and self.watcher_owned(), timeout,
