@@ -289,7 +289,7 @@ class GnomeShellTray(RealShellTray):
         found = []
         for indicator in self.indicators():
             owner = self._bus_pid(indicator["bus"]) if indicator["bus"] else None
-            if not indicator["shown"] or (pid is not None and owner != pid):
+            if not indicator["shown"] or indicator["x"] is None or (pid is not None and owner != pid):
                 continue
             if owner not in items:
                 continue  # not read by the observer yet: its tip is not known
@@ -358,8 +358,10 @@ class GnomeShellTray(RealShellTray):
         if not self.wayland:
             self.desktop.click(round(item["x"] + item["width"] / 2), round(item["y"] + item["height"] / 2))
             return
-        self._run_on_indicator(icon, "button.menu._getMenuItems()[%d].activate(imports.gi.Clutter.get_current_event())"
-                               % index)
+        # The extension reads the click's time from its event: one made for it.
+        self._run_on_indicator(icon, "const C = imports.gi.Clutter; const event = C.Event.new(C.EventType.BUTTON_RELEASE);"
+                               " event.set_time(global.get_current_time());"
+                               " button.menu._getMenuItems()[%d].activate(event)" % index)
 
 
 class GnomeWaylandDesktop(ScriptedDesktop):
