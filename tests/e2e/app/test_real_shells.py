@@ -27,7 +27,12 @@ class RealShellCases:
     """One program on a real shell, taken through its states in order."""
 
     def icon(self):
-        return self.desktop.tray.wait_icon(self.program.pid, timeout=60)
+        try:
+            return self.desktop.tray.wait_icon(self.program.pid, timeout=60)
+        except TimeoutError as e:
+            registered = [item["key"] for item, _ in self.desktop.tray.items(self.program.pid)]
+            raise TimeoutError("%s; registered with the watcher: %s; the program said: %s"
+                               % (e, registered, self.program.stderr_text()[-1500:])) from None
 
     def geometry(self):
         return self.desktop.window_geometry(self.window.id)
@@ -106,6 +111,7 @@ class GnomeCases:
             hide_to_tray(self.program, self.window.id)
         gone = time.monotonic()
         self.desktop.tray.set_extension(False)
+        self.addCleanup(self.host_back)
         util.wait_until(lambda: self.desktop.taskbar_has("Quillmoor"), grace + 30, "the taskbar entry to come back")
         back = time.monotonic() - gone
         # The program's timer starts once it has heard that the host left, after `gone`; a
@@ -114,11 +120,15 @@ class GnomeCases:
         util.wait_until(lambda: self.desktop.is_minimized(self.window.id), 10, "the window to be minimised")
         self.assertNotEqual(self.desktop.active_window(), self.window.id)
 
-        self.desktop.tray.set_extension(True)
-        self.desktop.tray.wait_ready()
-        self.icon()
+        self.host_back()
         hide_to_tray(self.program, self.window.id)
         self.restore_by_the_hosts_press()
+
+    def host_back(self):
+        if not self.desktop.tray.watcher_owned():
+            self.desktop.tray.set_extension(True)
+            self.desktop.tray.wait_ready()
+        self.icon()
 
 
 class OnPlasma(RealShellCases, ProgramTestCase):
