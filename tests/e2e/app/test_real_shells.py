@@ -120,7 +120,10 @@ class GnomeCases:
         util.wait_until(lambda: self.desktop.is_minimized(self.window.id), 10, "the window to be minimised")
         self.assertNotEqual(self.desktop.active_window(), self.window.id)
 
+        # With the icon back, the window taken from the taskbar closes to the icon again.
         self.host_back()
+        self.desktop.activate_window(self.window.id)
+        util.wait_until(lambda: self.desktop.active_window() == self.window.id, 15, "the window from the taskbar")
         hide_to_tray(self.program, self.window.id)
         self.restore_by_the_hosts_press()
 

@@ -168,6 +168,29 @@ class RealShellTray(TrayHost):
         while self.parts:
             name, proc = self.parts.pop()
             util.stop_session(proc, grace=5.0, sig=sig)
+        self.stop_detached()
+
+    def stop_detached(self):
+        """Ends what a part started in a session of its own (ukui-panel's journalctl -f): the
+        processes whose home is the shell's private one."""
+        if self.home is None:
+            return
+        marker = ("HOME=%s" % self.home).encode()
+        strays = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
+                continue
+            try:
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    if marker in f.read().split(b"\0"):
+                        strays.append(int(entry))
+            except OSError:
+                continue
+        for pid in strays:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
 
     @property
     def host(self):
