@@ -1,7 +1,7 @@
 """The tray hosts a scripted desktop can run, behind one interface so that a tray test runs
 unchanged on each:
 
-    desktop = ScriptedDesktop(tray="sni")        # "tint2" (True), "xfce4", "sni", or None
+    desktop = ScriptedDesktop(tray="sni")        # "tint2" (True), "xfce4", "sni", "plasma", "ukui", "gnome", None
     tray = desktop.tray                          # the host below
     icon = tray.wait_icon(program.pid)           # .name (the tip), .pid, .center (None if off-screen)
     tray.press(icon)                             # left press and release: Activate
