@@ -151,6 +151,7 @@ class OnGnomeWayland(GnomeCases, RealShellCases, ProgramTestCase):
     CYCLES = 10
 
     def test_7_the_window_keeps_its_place_over_ten_hides_and_restores(self):
+        start = self.geometry()
         places = []
         for _ in range(self.CYCLES):
             hide_to_tray(self.program, self.window.id)
@@ -159,7 +160,7 @@ class OnGnomeWayland(GnomeCases, RealShellCases, ProgramTestCase):
             util.wait_until(lambda: self.desktop.active_window() == self.window.id, 15, "the main window's focus")
             self.program.settled()
             places.append(self.geometry())
-        self.assertEqual(places, [self.before] * self.CYCLES, "from %s, cycle by cycle" % (self.before,))
+        self.assertEqual(places, [start] * self.CYCLES, "from %s, cycle by cycle" % (start,))
 
     @classmethod
     def make_desktop(cls):
