@@ -31,6 +31,7 @@ import urllib.parse
 from . import util
 from .desktop import SESSION_BUS_CONFIG, ScriptedDesktop
 from .real_shell import RealShellTray
+from .tray_hosts import SniIcon
 
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 HELPER = "quillmoor-harness@tests"
@@ -279,11 +280,7 @@ class GnomeShellTray(RealShellTray):
                 return indicator
         return None
 
-    def items(self, pid=None):
-        return super().items(pid) if self.observer is not None else []
-
     def icons(self, pid=None):
-        from .tray_hosts import SniIcon
         if not self.running():
             return []
         items = {item["pid"]: props for item, props in self.items(pid)}

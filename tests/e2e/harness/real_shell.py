@@ -114,8 +114,6 @@ class RealShellTray(TrayHost):
         os.chmod(runtime, 0o700)
         env["XDG_RUNTIME_DIR"] = runtime
         env["NO_AT_BRIDGE"] = "1"
-        env.pop("QT_QPA_PLATFORM", None)
-        env["QT_QPA_PLATFORM"] = "xcb"
         return env
 
     def spawn(self, name, argv, env=None):
