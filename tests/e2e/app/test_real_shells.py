@@ -42,8 +42,7 @@ class RealShellCases:
         util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 15, "the main window to come back")
         util.wait_until(lambda: self.desktop.active_window() == self.window.id, 15,
                         "the main window to have the focus (active: %s)" % self.desktop.active_window())
-        util.wait_until(lambda: self.geometry() == self.before, 10,
-                        "the window at %s (is %s)" % (self.before, self.geometry()))
+        util.wait_until(lambda: self.geometry() == before, 10, "the window at %s (is %s)" % (before, self.geometry()))
         self.assertTrue(self.desktop.taskbar_has("Quillmoor"))
 
     def restore_by_the_hosts_press(self):
