@@ -4,6 +4,8 @@
   input, screenshots and window inspection.
 - tray_hosts.py: the tray hosts a desktop can run (tint2, xfce4-panel, the scripted SNI
   host) behind one interface: find the program's icon, press it, open its menu, pick an item.
+- real_shell.py, plasma.py, ukui.py, gnome_shell.py: KDE Plasma, UKUI and GNOME Shell (on X11,
+  and GnomeWaylandDesktop, its Wayland session) as tray hosts with the same interface.
 - `ScriptedSniHost` (sni_host.py): a StatusNotifierWatcher and host of our own, run as a
   process of its own, that records registrations and calls items and their menus.
 - `DemoPortal` (portal.py): the demo portal (tests/fixtures/demo_portal.py) as the

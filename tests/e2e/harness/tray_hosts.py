@@ -1,7 +1,7 @@
 """The tray hosts a scripted desktop can run, behind one interface so that a tray test runs
 unchanged on each:
 
-    desktop = ScriptedDesktop(tray="sni")        # "tint2" (True), "xfce4", "sni", or None
+    desktop = ScriptedDesktop(tray="sni")        # "tint2" (True), "xfce4", "sni", "plasma", "ukui", "gnome", None
     tray = desktop.tray                          # the host below
     icon = tray.wait_icon(program.pid)           # .name (the tip), .pid, .center (None if off-screen)
     tray.press(icon)                             # left press and release: Activate
@@ -325,8 +325,12 @@ class ScriptedSniTray(TrayHost):
 
 
 def make_tray(desktop, kind):
+    from .gnome_shell import GnomeShellTray
+    from .plasma import PlasmaTray
+    from .ukui import UkuiTray
     from .xfce_panel import XfcePanelTray
-    kinds = {"tint2": Tint2Tray, "xfce4": XfcePanelTray, "sni": ScriptedSniTray}
+    kinds = {"tint2": Tint2Tray, "xfce4": XfcePanelTray, "sni": ScriptedSniTray, "gnome": GnomeShellTray,
+             "plasma": PlasmaTray, "ukui": UkuiTray}
     if kind not in kinds:
         raise ValueError("no tray host %r (have %s)" % (kind, sorted(kinds)))
     return kinds[kind](desktop)
