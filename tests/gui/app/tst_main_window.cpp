@@ -615,8 +615,6 @@ private slots:
         });
         QVERIFY(login.checked);
         QVERIFY(login.destroyed);  // when the modal showing ended
-        for (const QList<QVariant> &change : std::as_const(shown))
-            QCOMPARE(change.at(0).toUrl(), home);
         QTRY_COMPARE_WITH_TIMEOUT(page->url(), home, 10000);
         // The engine may clear the address for a moment while the home page's first load
         // settles; any other address is a navigation the dialog let through.
