@@ -113,9 +113,8 @@ class GnomeCases:
         self.addCleanup(self.host_back)
         util.wait_until(lambda: self.desktop.taskbar_has("Quillmoor"), grace + 30, "the taskbar entry to come back")
         back = time.monotonic() - gone
-        # The program's timer starts once it has heard that the host left, after `gone`; a
-        # coarse timer (Qt's default) may fire up to 5 % early.
-        self.assertGreaterEqual(back, grace * 0.95, "back %.2f s after the host left, before its %.1f s" % (back, grace))
+        # The program's timer starts once it has heard that the host left, after `gone`.
+        self.assertGreaterEqual(back, grace, "back %.2f s after the host left, before its %.1f s" % (back, grace))
         util.wait_until(lambda: self.desktop.is_minimized(self.window.id), 10, "the window to be minimised")
         self.assertNotEqual(self.desktop.active_window(), self.window.id)
 
