@@ -56,6 +56,11 @@ void QtApplicationWindow::minimizeWindows()
 {
     if (!m_form)
         return;
+    // A form withdrawn to the tray and now put back on the taskbar is a new window to the
+    // window manager: it asks for its place as a show from the tray does, or it comes back
+    // where the window manager puts a new one.
+    if (m_placementKnown && !m_form->isVisible() && !m_maximized)
+        m_form->setGeometry(m_normalGeometry);
     rememberPlacement();
     withdrawDialogs();
     m_form->showMinimized();

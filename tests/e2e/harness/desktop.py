@@ -415,21 +415,30 @@ class ScriptedDesktop:
 
     # -- input --------------------------------------------------------------------------
 
+    def _move_to(self, x, y):
+        """xdotool's words for a synchronous move to (x, y); none when the pointer is there
+        already, where a synchronous move waits for motion that never comes."""
+        if re.match(r"x:%d y:%d " % (x, y), self.run(["xdotool", "getmouselocation"])):
+            return []
+        return ["mousemove", "--sync", x, y]
+
     def move(self, x, y):
-        self.run(["xdotool", "mousemove", "--sync", x, y])
+        argv = self._move_to(x, y)
+        if argv:
+            self.run(["xdotool"] + argv)
 
     def click(self, x, y, button=1):
-        self.run(["xdotool", "mousemove", "--sync", x, y, "click", button])
+        self.run(["xdotool"] + self._move_to(x, y) + ["click", button])
 
     def double_click(self, x, y, button=1):
-        self.run(["xdotool", "mousemove", "--sync", x, y, "click", "--repeat", 2, "--delay", 80, button])
+        self.run(["xdotool"] + self._move_to(x, y) + ["click", "--repeat", 2, "--delay", 80, button])
 
     def mouse_down(self, x=None, y=None, button=1):
-        argv = ["xdotool"] + (["mousemove", "--sync", x, y] if x is not None else []) + ["mousedown", button]
+        argv = ["xdotool"] + (self._move_to(x, y) if x is not None else []) + ["mousedown", button]
         self.run(argv)
 
     def mouse_up(self, x=None, y=None, button=1):
-        argv = ["xdotool"] + (["mousemove", "--sync", x, y] if x is not None else []) + ["mouseup", button]
+        argv = ["xdotool"] + (self._move_to(x, y) if x is not None else []) + ["mouseup", button]
         self.run(argv)
 
     def key(self, *combos):

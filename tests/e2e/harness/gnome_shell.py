@@ -309,7 +309,7 @@ class GnomeShellTray(RealShellTray):
             return super().press(icon, button)
         # No pointer of X reaches the shell on Wayland: its own handler of the press, as
         # the extension runs it for a single press of either button.
-        self._wait_out_double_click(button)
+        self.wait_out_double_click(button)
         self._run_on_indicator(icon, "button.menu.toggle()")
         self._last_press = (button, time.monotonic())
 
@@ -319,7 +319,7 @@ class GnomeShellTray(RealShellTray):
         # What the extension does on a double press: Activate with the pointer's place. Like
         # a user's, it comes no sooner than the double-click time after the last one: the
         # program takes two Activate calls within that time for the two halves of a double click.
-        self._wait_out_double_click(1)
+        self.wait_out_double_click(1)
         self._run_on_indicator(icon, "button._indicator.open(%d, %d, global.get_current_time())" % icon.center)
         self._last_press = (1, time.monotonic())
 
