@@ -21,7 +21,7 @@ from .xfce_panel import WATCHER_NAME, bus_name_owner
 _ICON_COLOURS = (
     lambda r, g, b: r > 200 and g < 140 and b < 120,   # red-orange
     lambda r, g, b: g > 190 and r < 150 and b < 150,   # green
-    lambda r, g, b: r > 190 and g > 170 and b < 130,   # yellow
+    lambda r, g, b: r > 160 and g > 140 and b < 120,   # yellow (gold where drawn small)
 )
 # How far apart the squares of one icon can be drawn (the largest tray icons are 48 px).
 _ICON_SPAN = 56
