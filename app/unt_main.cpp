@@ -144,9 +144,17 @@ void TForm1::createTrayIcon(TrayPlatform &tray)
     connect(pm_exit, &QAction::triggered, this, &TForm1::pm_exitClick);
     connect(pm_showmain, &QAction::triggered, this, &TForm1::pm_showmainClick);
     NotifyArea &area = tray.notifyArea();
+    // Taken out of the menu rather than hidden: a screen reader lists a menu's hidden items too.
     const auto showWhereHostDrawsMenu = [this, &area] {
-        pm_showmain->setVisible(area.DrawsIconMenus());
-        N1->setVisible(area.DrawsIconMenus());
+        const bool wanted = area.DrawsIconMenus();
+        if (wanted == pm1->actions().contains(pm_showmain))
+            return;
+        if (wanted) {
+            pm1->insertActions(pm1->actions().value(0), {pm_showmain, N1});
+        } else {
+            pm1->removeAction(pm_showmain);
+            pm1->removeAction(N1);
+        }
     };
     showWhereHostDrawsMenu();
     area.WatchIcons(this, showWhereHostDrawsMenu);

@@ -56,14 +56,20 @@ void QtApplicationWindow::minimizeWindows()
 {
     if (!m_form)
         return;
-    // A form withdrawn to the tray and now put back on the taskbar is a new window to the
-    // window manager: it asks for its place as a show from the tray does, or it comes back
-    // where the window manager puts a new one.
-    if (m_placementKnown && !m_form->isVisible() && !m_maximized)
-        m_form->setGeometry(m_normalGeometry);
     rememberPlacement();
     withdrawDialogs();
+    // A form put back on the taskbar from the tray (no icon to come back by) must not take the
+    // focus from what the user is doing: it is mapped as a window that asks for none.
+    const bool fromTray = !m_form->isVisible();
+    if (fromTray)
+        m_form->setAttribute(Qt::WA_ShowWithoutActivating, true);
     m_form->showMinimized();
+    if (fromTray) {
+        m_form->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        // Qt keeps the request on the native window; the next show from the tray activates.
+        if (QWindow *window = m_form->windowHandle())
+            window->setProperty("_q_showWithoutActivating", QVariant());
+    }
 }
 
 void QtApplicationWindow::hideWindows()

@@ -64,6 +64,8 @@ STATES = {
     "download progress": open_progress,
 }
 VISIT, EXIT = "访问Zorvani", "退出程序"
+# A menu the tray host draws starts with the way back to the window.
+SHOW_WINDOW = "显示主窗口"
 # The states a log-off can meet with a dialog open.
 LOG_OFF_STATES = ("login dialog", "page box", "save dialog")
 # The states whose dialog the icon's menu opens beside, with the window shown.
@@ -178,7 +180,7 @@ class StatesTest(unittest.TestCase):
                     labels = a11y.focused_menu_labels(program.pid, lambda: self.desktop.key("Down"))
                 else:
                     labels = self.desktop.tray.menu_labels(icon)
-                self.assertEqual(labels, [VISIT, EXIT])
+                self.assertEqual(labels, [VISIT, EXIT] if a11y else [SHOW_WINDOW, VISIT, EXIT])
                 self.desktop.tray.close_menu(icon)
                 opened = len(program.browser_opened())
                 self.desktop.tray.pick(icon, VISIT)

@@ -232,19 +232,17 @@ private slots:
     // restores) keeps its two items. The host changes while the program runs.
     void trayMenuOffersTheWayBackWhereTheHostDrawsIt()
     {
-        const auto visibleItems = [this] {
+        const auto menuItems = [this] {
             QStringList items;
             const QList<QAction *> actions = m_form->TrayMenu()->actions();
-            for (const QAction *action : actions) {
-                if (action->isVisible())
-                    items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-            }
+            for (const QAction *action : actions)
+                items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
             return items;
         };
-        QCOMPARE(visibleItems(), (QStringList{"访问Zorvani", "-", "退出程序"}));
+        QCOMPARE(menuItems(), (QStringList{"访问Zorvani", "-", "退出程序"}));
         m_desktop.notifyArea->drawsMenus = true;
         m_desktop.notifyArea->iconsChanged();
-        QCOMPARE(visibleItems(), (QStringList{"显示主窗口", "-", "访问Zorvani", "-", "退出程序"}));
+        QCOMPARE(menuItems(), (QStringList{"显示主窗口", "-", "访问Zorvani", "-", "退出程序"}));
 
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
@@ -259,7 +257,7 @@ private slots:
 
         m_desktop.notifyArea->drawsMenus = false;
         m_desktop.notifyArea->iconsChanged();
-        QCOMPARE(visibleItems(), (QStringList{"访问Zorvani", "-", "退出程序"}));
+        QCOMPARE(menuItems(), (QStringList{"访问Zorvani", "-", "退出程序"}));
     }
 
     void aTrayHostThatAppearsLateGetsTheIconAndCloseThenHides_data()
