@@ -52,7 +52,10 @@ class TrayLifeOnTint2(TrayLifeCases, ProgramTestCase):
 
     def test_5a_menu_is_up_before_the_right_button_is_released(self):
         icon = wait_our_tray_icon(self.desktop, self.program.pid)
+        # Not within the double-click time of the last right press, as a user's press is not.
+        self.desktop.tray.wait_out_double_click(3)
         self.desktop.mouse_down(*icon.center, button=3)
+        self.desktop.tray.note_press(3)
         wait_menu(self.desktop, self.program.pid)
         shoot(self.desktop, "5-menu")
         self.desktop.mouse_up(*icon.center, button=3)
