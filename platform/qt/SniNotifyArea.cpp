@@ -8,6 +8,7 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QStyleHints>
@@ -163,6 +164,8 @@ void SniNotifyArea::finishRegistration(Key key, quint64 serial, int attempt, boo
     it->state = accepted ? State::Shown : State::Refused;
     if (!accepted)
         qWarning("Tray icon: the StatusNotifierWatcher refused item %s", qPrintable(it->item->serviceName()));
+    else
+        QTimer::singleShot(KeptCheckDelayMs, this, [this, key, serial] { checkKept(key, serial); });
     emit registrationFinished(key.first, key.second, accepted);
     emit iconsChanged();
 }
@@ -183,6 +186,33 @@ void SniNotifyArea::itemDropped(const QString &watcherName)
     }
 }
 
+void SniNotifyArea::checkKept(Key key, quint64 serial)
+{
+    const auto it = m_icons.constFind(key);
+    if (it == m_icons.constEnd() || it->serial != serial || it->state != State::Shown)
+        return;
+    QDBusMessage question = QDBusMessage::createMethodCall(StatusNotifierWatch::WatcherService,
+                                                           StatusNotifierWatch::WatcherPath,
+                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                           QStringLiteral("Get"));
+    question << StatusNotifierWatch::WatcherInterface << QStringLiteral("RegisteredStatusNotifierItems");
+    auto *pending = new QDBusPendingCallWatcher(it->item->connection().asyncCall(question), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, key, serial] {
+        pending->deleteLater();
+        const auto it = m_icons.find(key);
+        if (it == m_icons.end() || it->serial != serial || it->state != State::Shown || pending->isError())
+            return;
+        const QDBusMessage reply = pending->reply();
+        const QStringList listed =
+            qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant().toStringList();
+        for (const QString &name : listed) {
+            if (it->item->isNamedBy(name))
+                return;
+        }
+        registerAgain(key, it.value());
+    });
+}
+
 void SniNotifyArea::registerAgain(Key key, Entry &entry)
 {
     const qint64 now = m_clock.elapsed();
@@ -199,7 +229,8 @@ void SniNotifyArea::registerAgain(Key key, Entry &entry)
         const int delay = ReRegisterFirstDelayMs << entry.drops;
         ++entry.drops;
         entry.state = State::Registering;
-        qWarning("Tray icon: the StatusNotifierWatcher dropped item %s; registering it again in %d ms (%d of %d)",
+        qWarning("Tray icon: the StatusNotifierWatcher dropped or did not keep item %s; registering it again "
+                 "in %d ms (%d of %d)",
                  qPrintable(service), delay, entry.drops, ReRegisterAttempts);
         const quint64 serial = entry.serial;
         QTimer::singleShot(delay, this, [this, key, serial] { registerItem(key, serial, 0); });

@@ -64,6 +64,10 @@ public:
     static constexpr int ReRegisterAttempts = 5;
     static constexpr int ReRegisterFirstDelayMs = 250;
     static constexpr int ReRegisterBudgetResetMs = 60000;
+    // A watcher can answer a registration and still not keep the item, without a word (one
+    // does when it fails to read the item): this long after each accepted registration the
+    // area looks once whether the watcher lists the item, and registers it again if not.
+    static constexpr int KeptCheckDelayMs = 1500;
 
 signals:
     // The watcher accepted (true) or finally refused (false) the icon's registration.
@@ -102,6 +106,7 @@ private:
     void click(Key key, quint64 serial, UINT down, UINT up, QPoint position);
     void itemDropped(const QString &watcherName);
     void registerAgain(Key key, Entry &entry);
+    void checkKept(Key key, quint64 serial);
     static void discard(StatusNotifierItem *item);
 
     MessageWindows &m_messageWindows;

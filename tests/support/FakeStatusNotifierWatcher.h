@@ -27,6 +27,11 @@ public:
         QMutexLocker lock(&m_mutex);
         m_refusals = n;
     }
+    void forgetNext(int n)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_forgets = n;
+    }
     QStringList attempts() const
     {
         QMutexLocker lock(&m_mutex);
@@ -63,6 +68,10 @@ public slots:
             sendErrorReply(QDBusError::UnknownObject, QStringLiteral("not ready"));
             return;
         }
+        if (m_forgets > 0) {
+            --m_forgets;
+            return;
+        }
         if (!m_items.contains(service))
             m_items.append(service);
         lock.unlock();
@@ -79,6 +88,7 @@ signals:
 private:
     mutable QMutex m_mutex;
     int m_refusals = 0;
+    int m_forgets = 0;
     QStringList m_attempts;
     QStringList m_items;
 };
@@ -112,6 +122,8 @@ public:
 
     // Answers the next n registrations with an error.
     void refuseNext(int n) { m_service->refuseNext(n); }
+    // Answers the next n registrations as accepted, but keeps no item and says nothing.
+    void forgetNext(int n) { m_service->forgetNext(n); }
     QStringList attempts() const { return m_service->attempts(); }
     void clearAttempts() { m_service->clearAttempts(); }
     // Drops a registered item, as named by the watcher (a service, perhaps with a path).

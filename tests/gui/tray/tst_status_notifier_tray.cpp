@@ -396,6 +396,20 @@ private slots:
         QVERIFY(changes.size() >= 2);  // gone, then back
     }
 
+    // A watcher that answers the registration but keeps no item, and says nothing (one does
+    // when it fails to read the item), is asked again.
+    void itemTheWatcherDidNotKeepIsRegisteredAgain()
+    {
+        tray->SetEnabled(false);
+        watcher->clearAttempts();
+        watcher->forgetNext(1);
+        tray->SetEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(watcher->attempts().size() == 2 && shown()
+                                     && watcher->RegisteredStatusNotifierItems().contains(service()),
+                                 Timeout);
+        QCOMPARE(watcher->attempts(), (QStringList{service(), service()}));
+    }
+
     // The tries are bounded: an item dropped every time is given up and no longer in the area.
     void itemDroppedOverAndOverIsGivenUp()
     {
