@@ -22,6 +22,13 @@ SniNotifyArea::SniNotifyArea(MessageWindows &messageWindows, StatusNotifierWatch
 {
     m_clock.start();
     connect(&m_watch, &StatusNotifierWatch::itemUnregistered, this, &SniNotifyArea::itemDropped);
+    connect(&m_watch, &StatusNotifierWatch::hostAnnounced, this, [this] {
+        for (auto it = m_icons.cbegin(); it != m_icons.cend(); ++it) {
+            const Key key = it.key();
+            const quint64 serial = it->serial;
+            QTimer::singleShot(KeptCheckDelayMs, this, [this, key, serial] { checkKept(key, serial); });
+        }
+    });
 }
 
 SniNotifyArea::~SniNotifyArea()

@@ -65,8 +65,9 @@ public:
     static constexpr int ReRegisterFirstDelayMs = 250;
     static constexpr int ReRegisterBudgetResetMs = 60000;
     // A watcher can answer a registration and still not keep the item, without a word (one
-    // does when it fails to read the item): this long after each accepted registration the
-    // area looks once whether the watcher lists the item, and registers it again if not.
+    // does when it fails to read the item): this long after each accepted registration, and
+    // after a host announced itself anew, the area looks once whether the watcher lists the
+    // item, and registers it again if not.
     static constexpr int KeptCheckDelayMs = 1500;
 
 signals:

@@ -104,8 +104,12 @@ void StatusNotifierWatch::setHostRegistered(bool registered)
 
 void StatusNotifierWatch::hostRegistered()
 {
-    if (!m_owner.isEmpty())
-        setHostRegistered(true);
+    if (m_owner.isEmpty())
+        return;
+    const bool wasAvailable = HostAvailable();
+    setHostRegistered(true);
+    if (wasAvailable)
+        emit hostAnnounced();
 }
 
 void StatusNotifierWatch::hostUnregistered()

@@ -37,6 +37,9 @@ signals:
     // The watcher announced that it no longer shows an item: its service, as the watcher
     // names it (a bus name, perhaps followed by the item's object path).
     void itemUnregistered(const QString &service);
+    // The watcher announced a host, also while one was registered already: a host that starts
+    // anew within the same watcher may have forgotten the items it had.
+    void hostAnnounced();
 
 private slots:
     void hostRegistered();
