@@ -99,8 +99,9 @@ class NeverStrandedOnSni(StrandingCases, ProgramTestCase):
     def test_3_a_host_that_refuses_the_item_leaves_the_window_within_reach(self):
         hide_to_tray(self.program, self.window.id)
         other = self.another_window_in_front()
-        self.sni().stop()
+        # Before the stop: the program may hear of it before stop() returns.
         lost_at = time.monotonic()
+        self.sni().stop()
         self.sni().start(refuse_first=1000)
         self.wait_back_minimised(lost_at, other)
         self.assertEqual(self.sni().items(self.program.pid), [])
@@ -112,8 +113,9 @@ class NeverStrandedOnSni(StrandingCases, ProgramTestCase):
     def test_4_a_host_that_drops_the_item_every_time_leaves_the_window_within_reach(self):
         hide_to_tray(self.program, self.window.id)
         other = self.another_window_in_front()
-        self.sni().stop()
+        # Before the stop: the program may hear of it before stop() returns.
         lost_at = time.monotonic()
+        self.sni().stop()
         self.sni().start(drop_first=1000)
         self.wait_back_minimised(lost_at, other)
         self.sni().stop()
