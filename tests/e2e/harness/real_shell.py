@@ -71,8 +71,8 @@ def _find_program_icon(desktop, area):
             for kind, test in enumerate(_ICON_COLOURS):
                 if test(r, g, b):
                     found[kind].append((col, row))
-    for seed in found[0]:
-        near = [[p for p in points if abs(p[0] - seed[0]) < _ICON_SPAN and abs(p[1] - seed[1]) < _ICON_SPAN]
+    for anchor in found[0]:
+        near = [[p for p in points if abs(p[0] - anchor[0]) < _ICON_SPAN and abs(p[1] - anchor[1]) < _ICON_SPAN]
                 for points in found]
         if all(near):
             xs = [p[0] for points in near for p in points]
