@@ -386,6 +386,26 @@ class ScriptedDesktop:
                                                        result.stderr.decode("utf-8", "replace")))
         return result.stdout.decode("utf-8", "replace")
 
+    def screen_pixels(self, geometry):
+        """(width, height, rgb bytes) of the screen's area x, y, width, height."""
+        x, y, width, height = geometry
+        data = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                               "-depth", "8", "ppm:-"], env=self.env(), capture_output=True,
+                              timeout=30, check=True).stdout
+        # Binary PPM: "P6\n<w> <h>\n<max>\n" then RGB.
+        fields, offset = [], 0
+        while len(fields) < 4:
+            while data[offset:offset + 1].isspace():
+                offset += 1
+            end = offset
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[offset:end])
+            offset = end
+        offset += 1
+        w, h = int(fields[1]), int(fields[2])
+        return w, h, data[offset:offset + w * h * 3]
+
     def screenshot(self, path):
         self.run(["import", "-window", "root", path])
         return path

@@ -7,17 +7,17 @@ press on an icon calls Activate, a right press shows the exported menu.
 restart() restarts plasmashell, as `plasmashell --replace` does: the watcher stays.
 """
 
-import signal
-
 from . import util
-from .real_shell import RealShellTray, find_program_icon
+from .real_shell import PanelShellTray
 from .x11 import XConnection
 
 KACTIVITYMANAGERD = "/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd"
 PANEL_HEIGHT = 48
 
 
-class PlasmaTray(RealShellTray):
+class PlasmaTray(PanelShellTray):
+    panel_part = "plasmashell"
+
     kind = "plasma"
 
     def environment(self):
@@ -51,38 +51,3 @@ class PlasmaTray(RealShellTray):
             check = x.cardinals(x.root, "_NET_SUPPORTING_WM_CHECK")
             return bool(check) and x.window_name(check[0]) == "KWin"
 
-    def restart(self, race=False, sig=signal.SIGTERM):
-        self.stop_part("plasmashell", sig=sig)
-        util.wait_until(lambda: self.panel() is None, 10, "plasmashell's panel to go")
-        self.spawn("plasmashell", ["plasmashell"])
-        util.wait_until(lambda: self.alive("plasmashell") and self.panel() is not None, 60, "plasmashell's panel")
-
-    def running(self):
-        return self.part("plasmashell") is not None
-
-    @property
-    def pid(self):
-        proc = self.part("plasmashell")
-        return proc.pid if proc is not None else None
-
-    def panel(self):
-        """(x, y, width, height) of plasmashell's panel (a dock window), or None."""
-        proc = self.part("plasmashell")
-        if proc is None:
-            return None
-        with XConnection(self.desktop.display) as x:
-            for w in x.subtree(x.root):
-                if x.pid(w) == proc.pid and "_NET_WM_WINDOW_TYPE_DOCK" in x.atom_list(w, "_NET_WM_WINDOW_TYPE"):
-                    geometry = x.geometry(w)
-                    if geometry and geometry[2] > 0 and x.map_state(w) == 2:
-                        return geometry
-        return None
-
-    def place(self, item):
-        panel = self.panel()
-        if panel is None:
-            return None
-        # The system tray is the panel's right half; the task manager on the left shows the
-        # program's window icon, which is drawn from the same picture.
-        x, y, width, height = panel
-        return find_program_icon(self.desktop, (x + width // 2, y, width - width // 2, height))

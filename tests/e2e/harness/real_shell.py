@@ -9,11 +9,11 @@ back on that desktop, open_menu() the one that shows the icon's menu.
 
 import os
 import signal
-import subprocess
 
 from . import util
 from .sni_host import ScriptedSniHost
 from .tray_hosts import SniIcon, TrayHost
+from .x11 import VIEWABLE, XConnection
 from .xfce_panel import WATCHER_NAME, bus_name_owner
 
 # The program's icon is four coloured squares; three of them are saturated as no shell's
@@ -25,27 +25,6 @@ _ICON_COLOURS = (
 )
 # How far apart the squares of one icon can be drawn (the largest tray icons are 48 px).
 _ICON_SPAN = 56
-
-
-def screen_pixels(desktop, geometry):
-    """(width, height, rgb bytes) of the screen's area x, y, width, height."""
-    x, y, width, height = geometry
-    data = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y),
-                           "-depth", "8", "ppm:-"], env=desktop.env(), capture_output=True,
-                          timeout=30, check=True).stdout
-    # Binary PPM: "P6\n<w> <h>\n<max>\n" then RGB.
-    fields, offset = [], 0
-    while len(fields) < 4:
-        while data[offset:offset + 1].isspace():
-            offset += 1
-        end = offset
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[offset:end])
-        offset = end
-    offset += 1
-    w, h = int(fields[1]), int(fields[2])
-    return w, h, data[offset:offset + w * h * 3]
 
 
 def find_program_icon(desktop, area):
@@ -61,7 +40,7 @@ def find_program_icon(desktop, area):
 
 def _find_program_icon(desktop, area):
     ax, ay, _, _ = area
-    width, height, rgb = screen_pixels(desktop, area)
+    width, height, rgb = desktop.screen_pixels(area)
     found = [[] for _ in _ICON_COLOURS]
     for row in range(height):
         base = row * width * 3
@@ -246,3 +225,46 @@ class RealShellTray(TrayHost):
 
     def menu_labels(self, icon):
         return [label for label, kind, _ in self.observer.menu_entries(icon.item) if kind != "separator"]
+
+
+class PanelShellTray(RealShellTray):
+    """A shell whose tray is a plug-in of one panel process (`panel_part`): a restart is the
+    panel's, and the icon is searched for in the panel's right half, where its tray sits (the
+    task list on the left shows the program's window icon, drawn from the same picture)."""
+
+    panel_part = None
+
+    def restart(self, race=False, sig=signal.SIGTERM):
+        self.stop_part(self.panel_part, sig=sig)
+        util.wait_until(lambda: self.panel() is None, 10, "%s to go" % self.panel_part)
+        self.spawn(self.panel_part, [self.panel_part])
+        util.wait_until(lambda: self.alive(self.panel_part) and self.panel() is not None, 60, self.panel_part)
+
+    def running(self):
+        return self.part(self.panel_part) is not None
+
+    @property
+    def pid(self):
+        proc = self.part(self.panel_part)
+        return proc.pid if proc is not None else None
+
+    def panel(self):
+        """(x, y, width, height) of the panel's dock window on the screen, or None."""
+        proc = self.part(self.panel_part)
+        if proc is None:
+            return None
+        with XConnection(self.desktop.display) as x:
+            for w in x.subtree(x.root):
+                if x.pid(w) == proc.pid and "_NET_WM_WINDOW_TYPE_DOCK" in x.atom_list(w, "_NET_WM_WINDOW_TYPE") \
+                        and x.map_state(w) == VIEWABLE:
+                    geometry = x.geometry(w)
+                    if geometry and geometry[2] > 0:
+                        return geometry
+        return None
+
+    def place(self, item):
+        panel = self.panel()
+        if panel is None:
+            return None
+        x, y, width, height = panel
+        return find_program_icon(self.desktop, (x + width // 2, y, width - width // 2, height))

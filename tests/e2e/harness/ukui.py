@@ -15,14 +15,12 @@ restart() restarts ukui-panel: the watcher stays.
 import glob
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 
 from . import util
 from .locales import locale_environment
-from .real_shell import RealShellTray, find_program_icon
-from .x11 import VIEWABLE, XConnection
+from .real_shell import PanelShellTray
 
 
 _SCHEMAS = os.path.join(tempfile.gettempdir(), "quillmoor-ukui-schemas-%d" % os.getuid())
@@ -56,7 +54,9 @@ def control_center_schemas():
     return _SCHEMAS
 
 
-class UkuiTray(RealShellTray):
+class UkuiTray(PanelShellTray):
+    panel_part = "ukui-panel"
+
     kind = "ukui"
 
     def environment(self):
@@ -76,34 +76,3 @@ class UkuiTray(RealShellTray):
         self.spawn("ukui-panel", ["ukui-panel"])
         util.wait_until(lambda: self.alive("ukui-panel") and self.panel() is not None, timeout, "ukui-panel")
 
-    def restart(self, race=False, sig=signal.SIGTERM):
-        self.stop_part("ukui-panel", sig=sig)
-        util.wait_until(lambda: self.panel() is None, 10, "ukui-panel to go")
-        self.spawn("ukui-panel", ["ukui-panel"])
-        util.wait_until(lambda: self.alive("ukui-panel") and self.panel() is not None, 60, "ukui-panel")
-
-    def running(self):
-        return self.part("ukui-panel") is not None
-
-    @property
-    def pid(self):
-        proc = self.part("ukui-panel")
-        return proc.pid if proc is not None else None
-
-    def panel(self):
-        proc = self.part("ukui-panel")
-        if proc is None:
-            return None
-        with XConnection(self.desktop.display) as x:
-            for w in x.subtree(x.root):
-                if x.pid(w) == proc.pid and "_NET_WM_WINDOW_TYPE_DOCK" in x.atom_list(w, "_NET_WM_WINDOW_TYPE") \
-                        and x.map_state(w) == VIEWABLE:
-                    return x.geometry(w)
-        return None
-
-    def place(self, item):
-        panel = self.panel()
-        if panel is None:
-            return None
-        x, y, width, height = panel
-        return find_program_icon(self.desktop, (x + width // 2, y, width - width // 2, height))

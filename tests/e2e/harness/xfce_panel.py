@@ -192,25 +192,6 @@ class XfcePanelTray(TrayHost):
                         return x.geometry(w)
         return self.panel_geometry()
 
-    def _panel_pixels(self, geometry):
-        x, y, width, height = geometry
-        data = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y),
-                               "-depth", "8", "ppm:-"], env=self.desktop.env(), capture_output=True,
-                              timeout=30, check=True).stdout
-        # Binary PPM: "P6\n<w> <h>\n<max>\n" then RGB.
-        fields, offset = [], 0
-        while len(fields) < 4:
-            while data[offset:offset + 1].isspace():
-                offset += 1
-            end = offset
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[offset:end])
-            offset = end
-        offset += 1
-        w, h = int(fields[1]), int(fields[2])
-        return w, h, data[offset:offset + w * h * 3]
-
     def drawn_buttons(self):
         """[(x, y, width, height)] in root coordinates of what the panel draws on its
         background that is not a docked window: the SNI items' buttons, left to right."""
@@ -218,7 +199,7 @@ class XfcePanelTray(TrayHost):
         if geometry is None:
             return []
         px, py, _, _ = geometry
-        width, height, rgb = self._panel_pixels(geometry)
+        width, height, rgb = self.desktop.screen_pixels(geometry)
 
         def differs(col, row):
             i = (row * width + col) * 3
