@@ -236,11 +236,18 @@ void SniNotifyArea::registerAgain(Key key, Entry &entry)
         const int delay = ReRegisterFirstDelayMs << entry.drops;
         ++entry.drops;
         entry.state = State::Registering;
-        qWarning("Tray icon: the StatusNotifierWatcher dropped or did not keep item %s; registering it again "
-                 "in %d ms (%d of %d)",
-                 qPrintable(service), delay, entry.drops, ReRegisterAttempts);
         const quint64 serial = entry.serial;
-        QTimer::singleShot(delay, this, [this, key, serial] { registerItem(key, serial, 0); });
+        QTimer::singleShot(delay, this, [this, key, serial, service] {
+            // A watcher that is leaving drops every item first: the item is gone by now, and
+            // nothing was lost that needs a word.
+            const auto it = m_icons.constFind(key);
+            if (it == m_icons.constEnd() || it->serial != serial)
+                return;
+            qWarning("Tray icon: the StatusNotifierWatcher dropped or did not keep item %s; registering it again "
+                     "(%d of %d)",
+                     qPrintable(service), it->drops, ReRegisterAttempts);
+            registerItem(key, serial, 0);
+        });
     }
     emit iconsChanged();
 }

@@ -3,9 +3,9 @@
 #include "platform/qt/DBusMenuExporter.h"
 #include "platform/qt/StatusNotifierItemAdaptor.h"
 
-#include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QRegularExpression>
 
 namespace {
 const QString ItemPath = QStringLiteral("/StatusNotifierItem");
@@ -22,9 +22,6 @@ StatusNotifierItem::StatusNotifierItem(const QString &id, QObject *parent)
     : QObject(parent),
       m_id(id),
       m_connectionName(QStringLiteral("quillmoor-sni-%1").arg(nextItemNumber())),
-      m_serviceName(QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
-                        .arg(QCoreApplication::applicationPid())
-                        .arg(m_connectionName.section(u'-', -1))),
       m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
 {
     RegisterSniTypes();
@@ -34,14 +31,12 @@ StatusNotifierItem::StatusNotifierItem(const QString &id, QObject *parent)
     if (!m_connection.isConnected())
         return;
     m_connection.registerObject(ItemPath, this);
-    m_connection.registerService(m_serviceName);
 }
 
 StatusNotifierItem::~StatusNotifierItem()
 {
     delete m_menu;
     m_connection.unregisterObject(ItemPath);
-    m_connection.unregisterService(m_serviceName);
     m_connection = QDBusConnection(QString());
     // The connection goes with its last user, and with it every name the item held.
     QDBusConnection::disconnectFromBus(m_connectionName);
@@ -49,12 +44,15 @@ StatusNotifierItem::~StatusNotifierItem()
 
 bool StatusNotifierItem::isConnected() const { return m_connection.isConnected(); }
 
+QString StatusNotifierItem::serviceName() const { return m_connection.baseService(); }
+
 bool StatusNotifierItem::isNamedBy(const QString &watcherName) const
 {
-    const QString service = watcherName.section(u'/', 0, 0);
-    if (service.isEmpty())
-        return false;
-    return service == m_serviceName || service == m_connection.baseService();
+    // Watchers name an item "service", "service/path" or (GNOME's) "service@/path"; neither
+    // character can be part of a bus name.
+    const qsizetype end = watcherName.indexOf(QRegularExpression(QStringLiteral("[/@]")));
+    const QString service = watcherName.left(end);
+    return !service.isEmpty() && service == serviceName();
 }
 
 void StatusNotifierItem::setTitle(const QString &title)

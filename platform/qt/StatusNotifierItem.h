@@ -14,9 +14,13 @@ class QMenu;
 
 // One org.kde.StatusNotifierItem on the session bus: an icon a tray host shows for us.
 //
-// Each item has a connection of its own with a service name of its own
-// (org.kde.StatusNotifierItem-PID-N), the item at /StatusNotifierItem and its menu at
-// /MenuBar, as hosts expect of an item registered by service name. Category ApplicationStatus,
+// Each item has a connection of its own, the item at /StatusNotifierItem and its menu at
+// /MenuBar, and is registered by that connection's unique name, as hosts expect of an item
+// registered by service name. It owns no well-known name on purpose: GNOME's AppIndicator
+// extension watches such a name, and when the name's news reaches it while it is still
+// reading the item it forgets the item's properties and drops it (again on every new
+// registration under that name); it also finds items by their names when it starts, and an
+// item it finds under one name and is given under another shows twice. Category ApplicationStatus,
 // Status Active, ItemIsMenu false; Title and the tooltip's title are the tip.
 //
 // The host's calls are answered at once: Activate, ContextMenu and SecondaryActivate only
@@ -29,11 +33,11 @@ public:
     ~StatusNotifierItem() override;
 
     bool isConnected() const;
-    // The service name the watcher is given.
-    QString serviceName() const { return m_serviceName; }
+    // The service name the watcher is given: the connection's unique name.
+    QString serviceName() const;
     QDBusConnection connection() const { return m_connection; }
-    // Whether a watcher's name for an item means this one: the service name or the
-    // connection's unique name, alone or followed by the item's object path.
+    // Whether a watcher's name for an item means this one: the service name alone or followed
+    // by the item's object path.
     bool isNamedBy(const QString &watcherName) const;
 
     QString id() const { return m_id; }
@@ -66,7 +70,6 @@ signals:
 private:
     QString m_id;
     QString m_connectionName;
-    QString m_serviceName;
     QDBusConnection m_connection;
     QString m_title;
     SniImageList m_images;

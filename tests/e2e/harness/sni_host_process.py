@@ -158,6 +158,10 @@ def split_service(service, sender):
     object path (the item at that path of the caller)."""
     if service.startswith("/"):
         return sender, service
+    if "@/" in service:
+        # GNOME's watcher lists an item as name@/path.
+        name, _, path = service.partition("@")
+        return name, path
     if "/" in service:
         name, _, path = service.partition("/")
         return name, "/" + path

@@ -42,14 +42,21 @@ class SniItemLifetimeTest : public QObject {
         return data;
     }
 
-    // The items of this process on the bus, by their names.
+    // The connections of this process on the bus that serve an item, by their names.
     QStringList itemsOnTheBus() const
     {
-        const QString ours = QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
+        QDBusConnectionInterface *bus = host.interface();
         QStringList found;
-        for (const QString &name : host.interface()->registeredServiceNames().value())
-            if (name.startsWith(ours))
+        for (const QString &name : bus->registeredServiceNames().value()) {
+            if (!name.startsWith(u':') || bus->servicePid(name).value() != uint(QCoreApplication::applicationPid()))
+                continue;
+            QDBusMessage question = QDBusMessage::createMethodCall(
+                name, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("Get"));
+            question << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Id");
+            if (host.call(question, QDBus::BlockWithGui, Timeout).type() == QDBusMessage::ReplyMessage)
                 found.append(name);
+        }
         return found;
     }
 

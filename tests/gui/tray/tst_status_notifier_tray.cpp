@@ -167,7 +167,12 @@ private slots:
 
     void itemRegistersWithItsProperties()
     {
-        QVERIFY(service().startsWith(QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid())));
+        // Given by its connection's unique name, the item's connection owning no other name
+        // (one host drops items whose well-known name it hears of while reading them).
+        QVERIFY2(service().startsWith(u':'), qPrintable(service()));
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        for (const QString &name : bus->registeredServiceNames().value())
+            QVERIFY2(name.startsWith(u':') || bus->serviceOwner(name).value() != service(), qPrintable(name));
         QCOMPARE(watcher->RegisteredStatusNotifierItems(), QStringList{service()});
         // Only the StatusNotifierItem area has an icon: one icon.
         QVERIFY(!area->XEmbedArea().HasIcon(window(), id()));
@@ -371,18 +376,16 @@ private slots:
     void droppedItemIsRegisteredAgain_data()
     {
         QTest::addColumn<QString>("named");
-        QTest::newRow("by service name and path") << "service/path";
-        QTest::newRow("by service name") << "service";
-        QTest::newRow("by unique name and path") << "unique/path";
+        QTest::newRow("by its name") << "%1";
+        QTest::newRow("by its name and path") << "%1/StatusNotifierItem";
+        QTest::newRow("as GNOME's watcher names it") << "%1@/StatusNotifierItem";
     }
     void droppedItemIsRegisteredAgain()
     {
         QFETCH(QString, named);
         QVERIFY(shown());
         const QString ours = service();
-        QString name = named.startsWith("unique") ? item()->connection().baseService() : ours;
-        if (named.endsWith("/path"))
-            name += "/StatusNotifierItem";
+        const QString name = named.arg(ours);
         QSignalSpy changes(&area->StatusNotifierArea(), &SniNotifyArea::iconsChanged);
         watcher->clearAttempts();
 
