@@ -295,15 +295,19 @@ class Quillmoor:
         """Clicks the middle of an element of a portal page shown in the window (the page
         must report its layout: the test pages do for every element a test may press)."""
         # The calibration click first: the page has handled every resize before it, so the
-        # layout read after it is the one on the screen.
-        ox, oy, _ = self.view_origin(window_id, timeout)
-        box = self.portal.layout(page, element_id, timeout)
-        x, y = ox + box["x"] + box["w"] // 2, oy + box["y"] + box["h"] // 2
-        wx, wy, width, height = self.desktop.window_geometry(window_id or self.main_window_id)
-        # A press outside the window lands on whatever is under it, and shows nothing.
-        if not (wx <= x < wx + width and wy <= y < wy + height):
-            raise AssertionError("%s of page %r is out of the window's view (at %d,%d)" % (element_id, page, x, y))
-        self.desktop.click(x, y, button)
+        # layout read after it is the one on the screen. A window the window manager is still
+        # placing or sizing can move between the two readings: then they are taken again.
+        for attempt in range(3):
+            ox, oy, _ = self.view_origin(window_id, timeout)
+            box = self.portal.layout(page, element_id, timeout)
+            x, y = ox + box["x"] + box["w"] // 2, oy + box["y"] + box["h"] // 2
+            wx, wy, width, height = self.desktop.window_geometry(window_id or self.main_window_id)
+            # A press outside the window lands on whatever is under it, and shows nothing.
+            if wx <= x < wx + width and wy <= y < wy + height:
+                self.desktop.click(x, y, button)
+                return
+        raise AssertionError("%s of page %r is out of the window's view (at %d,%d; the window at %d,%d %dx%d)"
+                             % (element_id, page, x, y, wx, wy, width, height))
 
 
 def _read(path):
