@@ -56,6 +56,9 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
     WindowFont::Apply(*this);
     setWindowIcon(m_application.Icon().Picture());
     ui->wb1->Attach(m_browsing.profile());
+    // The home page is asked for first: the engine starts its page process and the request
+    // while the rest of the window is built.
+    FormCreate();
 
     il1 = new TImageList(VisualResources::ToolbarPictureSize, VisualResources::ToolbarPictureSize, this);
     il1->setObjectName(QStringLiteral("il1"));
@@ -85,8 +88,6 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
     resize(974, 562);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-
-    FormCreate();
 }
 
 TForm1::~TForm1()
