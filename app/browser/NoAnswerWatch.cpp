@@ -61,6 +61,11 @@ void NoAnswerWatch::onNavigationRequested(QWebEngineNavigationRequest &request)
         return;
     const quint64 wait = ++m_wait;
     m_documentBefore = QVariant();
+    // Before the first document there is nothing to compare with: a page still blank at the
+    // limit is one that had no answer. Not asking spares the page's process a script world
+    // for the empty document while it starts.
+    if (m_page->url().isEmpty())
+        return;
     // The question reaches the page's process before any answer to the navigation can, so it
     // is answered by the document that was shown when the request was made.
     m_page->runJavaScript(DocumentOrigin, QWebEngineScript::ApplicationWorld, [this, wait](const QVariant &origin) {
