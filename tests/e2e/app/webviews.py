@@ -11,8 +11,10 @@ VIEWABLE = 2
 
 
 def press_button(desktop, window, name):
+    # Where the window is now: a window manager may still have moved it after it was found.
+    left, top = (desktop.window_geometry(window.id) or (window.x, window.y))[:2]
     x = TOOLBAR[name]
-    desktop.click(window.x + x + BUTTON_WIDTH // 2, window.y + TOOLBAR_TOP_GAP + BUTTON_HEIGHT // 2)
+    desktop.click(left + x + BUTTON_WIDTH // 2, top + TOOLBAR_TOP_GAP + BUTTON_HEIGHT // 2)
 
 
 def popup_menus(desktop, pid):
