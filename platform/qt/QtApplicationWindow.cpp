@@ -59,17 +59,11 @@ void QtApplicationWindow::minimizeWindows()
     rememberPlacement();
     withdrawDialogs();
     // A form put back on the taskbar from the tray (no icon to come back by) must not take the
-    // focus from what the user is doing: it is mapped as a window that asks for none.
-    const bool fromTray = !m_form->isVisible();
-    if (fromTray)
-        m_form->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    // focus from what the user is doing: it is mapped iconic, and window managers give an
+    // iconic window no focus. Asking for none on top (an X user time of 0, through the native
+    // window: Qt reads the widget's attribute only when it makes that window) makes mutter map
+    // the form as a normal window instead, so it is not asked.
     m_form->showMinimized();
-    if (fromTray) {
-        m_form->setAttribute(Qt::WA_ShowWithoutActivating, false);
-        // Qt keeps the request on the native window; the next show from the tray activates.
-        if (QWindow *window = m_form->windowHandle())
-            window->setProperty("_q_showWithoutActivating", QVariant());
-    }
 }
 
 void QtApplicationWindow::hideWindows()

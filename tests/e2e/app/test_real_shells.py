@@ -115,8 +115,8 @@ class GnomeCases:
         back = time.monotonic() - gone
         # The program's timer starts once it has heard that the host left, after `gone`.
         self.assertGreaterEqual(back, grace, "back %.2f s after the host left, before its %.1f s" % (back, grace))
-        # The program maps it minimised and asks for no focus; mutter honours that only now and
-        # then (see README, "Never stranded"): here the window is within reach, and the
+        # The program maps it minimised; mutter focuses it on X11 and shows it normally on
+        # Wayland (see README, "Never stranded"): here the window is within reach, and the
         # minimised, unfocused return is checked on the desktops that keep to it.
 
         # With the icon back, the window taken from the taskbar closes to the icon again.
