@@ -56,12 +56,9 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
     WindowFont::Apply(*this);
     setWindowIcon(m_application.Icon().Picture());
     ui->wb1->Attach(m_browsing.profile());
-    // The home page is asked for first, and the engine's own tasks for it (they run on this
-    // thread) are let run before the rest of the window is built: its request is then on its
-    // way and its page process starting while the toolbar and the tray are made. Nothing but
-    // posted work and timers runs here: no input, no bus or socket traffic.
+    // The home page is asked for first: the engine starts its page process and the request
+    // while the rest of the window is built.
     FormCreate();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 
     il1 = new TImageList(VisualResources::ToolbarPictureSize, VisualResources::ToolbarPictureSize, this);
     il1->setObjectName(QStringLiteral("il1"));
