@@ -459,13 +459,7 @@ class GnomeWaylandDesktop(ScriptedDesktop):
         self._stop_processes("_shell", "_system_bus_proc", "_bus")
         if self.display:
             # A shell that had to be killed leaves its Xwayland's socket and lock behind.
-            number = self.display.lstrip(":")
-            for path in ("/tmp/.X11-unix/X%s" % number, "/tmp/.X%s-lock" % number):
-                if os.path.exists(path):
-                    try:
-                        os.unlink(path)
-                    except OSError:
-                        pass
+            util.remove_display_files(self.display)
             self.display = None
         if self.workdir:
             shutil.rmtree(self.workdir, ignore_errors=True)

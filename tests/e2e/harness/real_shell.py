@@ -182,13 +182,9 @@ class RealShellTray(TrayHost):
             return []
         found = []
         for item in self.observer.items(pid):
-            props = item.get("properties") or {}
-            if not props:
-                try:
-                    props = self.observer.properties(item)
-                except Exception:  # noqa: BLE001 - not readable yet: no icon yet
-                    continue
-            found.append((item, props))
+            props = self.observer.known_properties(item)
+            if props is not None:
+                found.append((item, props))
         return found
 
     def place(self, item):

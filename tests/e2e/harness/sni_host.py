@@ -241,6 +241,17 @@ class ScriptedSniHost:
         "description"}, icons as [{"width", "height", "sha1", "opaque"}])."""
         return self.request("properties", item=_key(item))
 
+    def known_properties(self, item):
+        """The item's properties as read when it registered, or read now; None while they
+        cannot be read yet (the item has no icon yet)."""
+        props = item.get("properties") or {}
+        if props:
+            return props
+        try:
+            return self.properties(item)
+        except Exception:  # noqa: BLE001 - not readable yet
+            return None
+
     def call(self, item, method, *args, timeout=15):
         return self.request("call", timeout=timeout, item=_key(item), method=method, args=list(args))
 

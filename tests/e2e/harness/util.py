@@ -292,3 +292,14 @@ def guard_signals():
         if signal.getsignal(sig) == signal.SIG_DFL:
             signal.signal(sig, _raise_exit)
     _guarded = True
+
+
+def remove_display_files(display):
+    """Removes the socket and lock file an X server on display (":N") leaves behind when it
+    was killed rather than ended in order."""
+    number = display.lstrip(":")
+    for path in ("/tmp/.X11-unix/X%s" % number, "/tmp/.X%s-lock" % number):
+        try:
+            os.unlink(path)
+        except OSError:
+            pass

@@ -91,16 +91,8 @@ class WaylandDesktop(ScriptedDesktop):
         # Xwayland and weston's own clients (its panel, its keyboard) run in weston's session.
         self._stop_processes("_weston", "_bus", "_xvfb")
         for display in (self.display, self.outer_display):
-            if not display:
-                continue
-            # An X server ended in order removes them; one that was killed leaves them.
-            number = display.lstrip(":")
-            for path in ("/tmp/.X11-unix/X%s" % number, "/tmp/.X%s-lock" % number):
-                if os.path.exists(path):
-                    try:
-                        os.unlink(path)
-                    except OSError:
-                        pass
+            if display:
+                util.remove_display_files(display)
         self.display = self.outer_display = None
         if self.workdir:
             shutil.rmtree(self.workdir, ignore_errors=True)

@@ -226,12 +226,9 @@ class XfcePanelTray(TrayHost):
             for index, item in enumerate(items):
                 if pid is not None and item["pid"] != pid:
                     continue
-                props = item.get("properties") or {}
-                if not props:
-                    try:
-                        props = self.observer.properties(item)
-                    except Exception:  # noqa: BLE001 - not readable yet: no icon yet
-                        continue
+                props = self.observer.known_properties(item)
+                if props is None:
+                    continue  # not readable yet: no icon yet
                 place = buttons[index] if index < len(buttons) else (None, None, None, None)
                 if place[0] is None:
                     continue  # registered, not drawn yet
