@@ -107,6 +107,16 @@ private:
                                 + m_fakeWindow.calls.count(QStringLiteral("hide")));
     }
 
+    // The window on the screen with the keyboard, as the user has it.
+    bool showActive()
+    {
+        m_form->show();
+        if (!QTest::qWaitForWindowExposed(m_form))
+            return false;
+        m_form->activateWindow();
+        return QTest::qWaitForWindowActive(m_form);
+    }
+
 private slots:
     void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open"); }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
@@ -356,10 +366,7 @@ private slots:
     {
         QFETCH(int, nextKey);
         QFETCH(int, pressKey);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form));
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QVERIFY(showActive());
         QWindow *window = m_form->windowHandle();
         auto *view = child<BrowserView>(m_form, "wb1");
         QTRY_VERIFY_WITH_TIMEOUT(focusInPage(view), 5000);
@@ -411,10 +418,7 @@ private slots:
     // round to the logo, End and Home to the ends.
     void keyboardMovesBackAndToTheEnds()
     {
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form));
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QVERIFY(showActive());
         QWindow *window = m_form->windowHandle();
         auto *view = child<BrowserView>(m_form, "wb1");
         QTest::keyClick(window, Qt::Key_F6);
@@ -444,10 +448,7 @@ private slots:
     void mousePressOnTheToolbarLeavesTheFocusInThePage()
     {
         QFETCH(QString, control);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form));
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QVERIFY(showActive());
         auto *view = child<BrowserView>(m_form, "wb1");
         QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
         view->page()->setHtml(QStringLiteral("<input id=field autofocus>"), QUrl(QStringLiteral("http://www.zorvani.com/")));
@@ -488,10 +489,7 @@ private slots:
     void focusMarkShowsOnTheControlWithTheKeyboard()
     {
         QFETCH(QString, control);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form));
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QVERIFY(showActive());
         QWidget *target = child<QWidget>(m_form, qPrintable(control));
         const QColor highlight = target->palette().color(QPalette::Highlight);
         const auto markedEdges = [&] {

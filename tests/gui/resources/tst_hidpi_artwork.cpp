@@ -10,6 +10,7 @@
 #include "platform/qt/QtApplicationWindow.h"
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/ScreenPictures.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -21,29 +22,7 @@
 
 namespace {
 
-constexpr int Tolerance = 10;  // per channel: the screen may round colours a little
-
-bool sameColour(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) <= Tolerance && std::abs(qGreen(a) - qGreen(b)) <= Tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= Tolerance;
-}
-
-// Whether every opaque pixel of `picture` (in its own pixels) shows on `screen` (device
-// pixels) with its top-left at `at`.
-bool showsPictureAt(const QImage &screen, const QImage &picture, QPoint at)
-{
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            const QRgb p = picture.pixel(x, y);
-            if (qAlpha(p) == 0)
-                continue;
-            const QPoint s = at + QPoint(x, y);
-            if (!screen.rect().contains(s) || !sameColour(screen.pixel(s), p))
-                return false;
-        }
-    return true;
-}
+using ScreenPictures::showsPictureAt;
 
 // Where in `area` (device pixels) the picture shows, if it does.
 std::optional<QPoint> findPicture(const QImage &screen, const QImage &picture, const QRect &area)

@@ -12,6 +12,7 @@
 #include "platform/qt/QtNotifyArea.h"
 #include "platform/qt/QtSessionEvents.h"
 #include "platform/qt/QtTrayPlatform.h"
+#include "tests/support/ScreenPictures.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -24,29 +25,8 @@
 
 namespace {
 
-constexpr int Tolerance = 10;  // per channel: the screen may round colours a little
-
-bool sameColour(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) <= Tolerance && std::abs(qGreen(a) - qGreen(b)) <= Tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= Tolerance;
-}
-
-// Whether every opaque pixel of `picture` shows on `screen` with its top-left at `at`.
-bool showsPictureAt(const QImage &screen, const QImage &picture, QPoint at)
-{
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const QRgb p = picture.pixel(x, y);
-            if (qAlpha(p) == 0)
-                continue;
-            const QPoint s = at + QPoint(x, y);
-            if (!screen.rect().contains(s) || !sameColour(screen.pixel(s), p))
-                return false;
-        }
-    }
-    return true;
-}
+using ScreenPictures::sameColour;
+using ScreenPictures::showsPictureAt;
 
 // Where a picture would stand in a 55 x 67 button: centred across, near the top.
 QList<QPoint> placesInButton(QPoint buttonTopLeft)
