@@ -1,6 +1,7 @@
 #include "platform/qt/QtApplicationWindow.h"
 
 #include "platform/Application.h"
+#include "platform/qt/HiddenWindowFocus.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -14,6 +15,7 @@ QtApplicationWindow::QtApplicationWindow(QWidget *mainForm, Application &applica
     // dialog is a minimise of the program, as the dialog's owner goes with it.
     qApp->installEventFilter(this);
     m_application.SetMainWindow(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &QtApplicationWindow::reportRestoredWhenActive);
 }
 
 std::unique_ptr<ApplicationWindow> QtApplicationWindow::Make(QWidget &mainForm, Application &application)
@@ -59,11 +61,17 @@ void QtApplicationWindow::minimizeWindows()
     rememberPlacement();
     withdrawDialogs();
     // A form put back on the taskbar from the tray (no icon to come back by) must not take the
-    // focus from what the user is doing: it is mapped iconic, and window managers give an
-    // iconic window no focus. Asking for none on top (an X user time of 0, through the native
-    // window: Qt reads the widget's attribute only when it makes that window) makes mutter map
-    // the form as a normal window instead, so it is not asked.
+    // focus from what the user is doing. It is mapped iconic, and it asks for no focus (an X
+    // user time of 0): mutter gives the focus to a new window it is about to minimise unless
+    // the window asks for none. The request goes through the native window, as Qt reads the
+    // widget's attribute only when it makes that window.
+    QWindow *native = m_form->windowHandle();
+    m_mappingIconic = !m_form->isVisible() && native;
+    if (m_mappingIconic)
+        native->setProperty("_q_showWithoutActivating", true);
     m_form->showMinimized();
+    if (m_mappingIconic)
+        native->setProperty("_q_showWithoutActivating", QVariant());
 }
 
 void QtApplicationWindow::hideWindows()
@@ -72,7 +80,10 @@ void QtApplicationWindow::hideWindows()
         return;
     rememberPlacement();
     withdrawDialogs();
+    stopSettling();
     m_form->hide();
+    // Also what tells a later focus on the form, once it is back iconic, from a stale one.
+    ReleaseFocusOfHiddenWindow();
     // Nothing is drawn while hidden: an empty pixmap cache has no ageing timer to wake us.
     QPixmapCache::clear();
 }
@@ -82,6 +93,7 @@ void QtApplicationWindow::showWindows()
     if (!m_form)
         return;
     const bool wasHidden = !m_form->isVisible();
+    stopSettling();
     if (m_maximized) {
         // Qt keeps the size to return to from maximised; placing the window first would race
         // the window manager's own placement of the maximised one.
@@ -128,6 +140,23 @@ void QtApplicationWindow::bringToFront()
     active->activateWindow();
 }
 
+void QtApplicationWindow::stopSettling()
+{
+    m_mappingIconic = false;
+    m_restorePending = false;
+}
+
+void QtApplicationWindow::reportRestoredWhenActive()
+{
+    // The window system's focus, which Qt gives the form's window even where it does not make
+    // the form the active widget (a window that was iconic when the focus came).
+    const bool active = m_form && m_form->windowHandle() && QGuiApplication::focusWindow() == m_form->windowHandle();
+    if (!m_restorePending || !m_form->isVisible() || m_form->isMinimized() || !active)
+        return;
+    stopSettling();
+    m_application.MainWindowRestoredByUser();
+}
+
 void QtApplicationWindow::reportMinimizedLater(QWidget *window)
 {
     // One turn of the event loop later, and only if the window is still iconic then: the
@@ -163,7 +192,15 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_form) {
             if (m_form->isMinimized())
                 reportMinimizedLater(m_form);
-            else if (m_form->isVisible())
+            else if (m_form->isVisible() && m_mappingIconic) {
+                // While mutter takes on a window mapped iconic, it reports it normal before it
+                // minimises it, and the minimise it shows only in _NET_WM_STATE, which Qt does not
+                // read as minimised. Taken for the user's restore, that report would bring the
+                // form up with the focus. A real restore, from the taskbar or by switching to the
+                // window, activates it: that is what counts.
+                m_restorePending = true;
+                reportRestoredWhenActive();
+            } else if (m_form->isVisible())
                 m_application.MainWindowRestoredByUser();
         } else if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow()
                    && window->windowType() == Qt::Dialog && window->isVisible() && window->isMinimized()) {
@@ -171,6 +208,15 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
             // state it went away in: the window manager catching up with the past.
             if (!m_showingAgain.contains(window))
                 reportMinimizedLater(window);
+        }
+        break;
+    case QEvent::Close:
+        // A close pressed on the form shows it was on the screen for the user, also where the
+        // window manager restored it without the focus: the restore comes first, so that the
+        // close is taken as the close of a shown window.
+        if (watched == m_form && m_restorePending && m_form->isVisible() && !m_form->isMinimized()) {
+            stopSettling();
+            m_application.MainWindowRestoredByUser();
         }
         break;
     default:

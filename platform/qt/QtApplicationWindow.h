@@ -39,6 +39,8 @@ private:
     void rememberPlacement();
     void withdrawDialogs();
     void reportMinimizedLater(QWidget *window);
+    void reportRestoredWhenActive();
+    void stopSettling();
 
     QPointer<QWidget> m_form;
     QPointer<QWindow> m_formWindow;  // the form's native window, watched for its exposure
@@ -48,4 +50,6 @@ private:
     QRect m_normalGeometry;
     bool m_maximized = false;
     bool m_placementKnown = false;
+    bool m_mappingIconic = false;   // the form mapped iconic by us, not yet restored
+    bool m_restorePending = false;  // since then reported normal, but not yet active
 };

@@ -11,7 +11,4 @@ public:
 
     QPoint GetCursorPos() const override;
     void SetForegroundWindow(QWidget *form) override;
-
-private:
-    static void settleFocusOfHiddenWindow();
 };

@@ -16,7 +16,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 from harness import ProgramTestCase, util  # noqa: E402
-from webviews import hide_to_tray, restore_from_tray, wait_our_tray_icon  # noqa: E402
+from webviews import another_program_in_front, hide_to_tray, restore_from_tray, wait_our_tray_icon  # noqa: E402
 
 # TDDTrayIcon::TrayAbsenceGraceMs.
 GRACE = 15.0
@@ -27,15 +27,6 @@ HANG = GRACE + 45
 class StrandingCases:
     def icon(self):
         return wait_our_tray_icon(self.desktop, self.program.pid, timeout=30)
-
-    def another_window_in_front(self):
-        """A window of another program, active, as the user works in it while ours is hidden."""
-        other = util.spawn(["xmessage", "-geometry", "300x200+40+40", "another program"], env=self.desktop.env())
-        self.addCleanup(util.stop_session, other, 2.0)
-        window = self.desktop.find_window(title="xmessage")
-        self.desktop.activate_window(window.id)
-        util.wait_until(lambda: self.desktop.active_window() == window.id, 10, "the other window in front")
-        return window.id
 
     def wait_back_minimised(self, lost_at, other):
         util.wait_until(lambda: self.desktop.taskbar_has("Quillmoor"), HANG, "the window back on the taskbar")
@@ -53,7 +44,7 @@ class StrandingCases:
     def test_5_host_gone_while_hidden_the_window_comes_back_minimised(self):
         self.icon()
         hide_to_tray(self.program, self.window.id)
-        other = self.another_window_in_front()
+        other = another_program_in_front(self)
         lost_at = time.monotonic()
         self.desktop.tray.stop()
         self.wait_back_minimised(lost_at, other)
@@ -98,7 +89,7 @@ class NeverStrandedOnSni(StrandingCases, ProgramTestCase):
 
     def test_3_a_host_that_refuses_the_item_leaves_the_window_within_reach(self):
         hide_to_tray(self.program, self.window.id)
-        other = self.another_window_in_front()
+        other = another_program_in_front(self)
         # Before the stop: the program may hear of it before stop() returns.
         lost_at = time.monotonic()
         self.sni().stop()
@@ -112,7 +103,7 @@ class NeverStrandedOnSni(StrandingCases, ProgramTestCase):
 
     def test_4_a_host_that_drops_the_item_every_time_leaves_the_window_within_reach(self):
         hide_to_tray(self.program, self.window.id)
-        other = self.another_window_in_front()
+        other = another_program_in_front(self)
         # Before the stop: the program may hear of it before stop() returns.
         lost_at = time.monotonic()
         self.sni().stop()

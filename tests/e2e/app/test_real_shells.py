@@ -17,7 +17,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from harness import REPO_ROOT, ProgramTestCase, util  # noqa: E402
 from harness.gnome_shell import GnomeWaylandDesktop  # noqa: E402
 from tray_cases import EXIT, TIP, VISIT  # noqa: E402
-from webviews import hide_to_tray, our_tray_icons  # noqa: E402
+from webviews import another_program_in_front, hide_to_tray, our_tray_icons  # noqa: E402
 
 SHOW = "显示主窗口"
 RESTARTS = 3
@@ -108,6 +108,7 @@ class GnomeCases:
             self.skipTest("the program has no wait for a host that is gone")
         if self.desktop.is_viewable(self.window.id):
             hide_to_tray(self.program, self.window.id)
+        other = another_program_in_front(self)
         gone = time.monotonic()
         self.desktop.tray.set_extension(False)
         self.addCleanup(self.host_back)
@@ -115,9 +116,10 @@ class GnomeCases:
         back = time.monotonic() - gone
         # The program's timer starts once it has heard that the host left, after `gone`.
         self.assertGreaterEqual(back, grace, "back %.2f s after the host left, before its %.1f s" % (back, grace))
-        # The program maps it minimised; mutter focuses it on X11 and shows it normally on
-        # Wayland (see README, "Never stranded"): here the window is within reach, and the
-        # minimised, unfocused return is checked on the desktops that keep to it.
+        # Within reach, but not in the way of the user's work in another program.
+        self.assertTrue(self.desktop.is_minimized(self.window.id), "the window came back, but not minimised")
+        self.program.settled()
+        self.assertEqual(self.desktop.active_window(), other, "the window took the focus from the user's window")
 
         # With the icon back, the window taken from the taskbar closes to the icon again.
         self.host_back()

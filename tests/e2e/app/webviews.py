@@ -67,6 +67,17 @@ def hide_to_tray(program, window_id):
                     "the taskbar entry to go")
 
 
+def another_program_in_front(test):
+    """A window of another program, active, as the user works in it while ours is hidden;
+    it ends with the test. Its id."""
+    other = util.spawn(["xmessage", "-geometry", "300x200+40+40", "another program"], env=test.desktop.env())
+    test.addCleanup(util.stop_session, other, 2.0)
+    window = test.desktop.find_window(title="xmessage")
+    test.desktop.activate_window(window.id)
+    util.wait_until(lambda: test.desktop.active_window() == window.id, 10, "the other window in front")
+    return window.id
+
+
 def restore_from_tray(program, window_id):
     """A left press on the program's icon (Activate on an SNI host), and the wait for the
     window to come back."""

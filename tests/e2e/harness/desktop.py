@@ -541,10 +541,13 @@ class ScriptedDesktop:
                     for name in x.atom_list(window_id, "_NET_WM_STATE") if name}
 
     def is_minimized(self, window_id):
+        """Iconic (ICCCM), or hidden (EWMH): mutter keeps a window it minimised before it was
+        ever shown in the normal state, and marks it hidden only."""
         with XConnection(self.display) as x:
             wm_state = x.cardinals(window_id, "WM_STATE")
-            # ICCCM IconicState
-            return bool(wm_state) and wm_state[0] == 3
+            if wm_state and wm_state[0] == 3:
+                return True
+            return "_NET_WM_STATE_HIDDEN" in x.atom_list(window_id, "_NET_WM_STATE")
 
     def is_viewable(self, window_id):
         with XConnection(self.display) as x:

@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QWindow>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <functional>
 #include <memory>
@@ -130,6 +132,53 @@ private slots:
         QVERIFY(!m_application->IsHidden());
         QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible() && !m_form->isMinimized(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_form->windowHandle()->isExposed(), 5000);
+    }
+
+    // A program put back on the taskbar iconic (no icon to come back by) stays there until the
+    // user takes it. mutter reports such a window normal for a moment while it takes it on;
+    // only a restore that also activates the window (the taskbar's, a switch to it) or a use
+    // of the window is the user's. Taken at once, the passing report raised the window with
+    // the focus.
+    void windowPutBackIconicIsRestoredOnlyWhenTheUserTakesIt_data()
+    {
+        QTest::addColumn<QStringList>("restore");  // the command that asks the window manager
+        QTest::addColumn<bool>("activates");
+        // A pager's request, as a taskbar sends it: the window manager gives the focus.
+        QTest::newRow("taskbar") << QStringList{"xdotool", "windowactivate", "--sync", "%1"} << true;
+        // An application's request, which the window manager may answer without the focus
+        // for a window that asked for none: the user's close is then what shows it is theirs.
+        QTest::newRow("no focus given, then closed") << QStringList{"wmctrl", "-ia", "%1"} << false;
+    }
+    void windowPutBackIconicIsRestoredOnlyWhenTheUserTakesIt()
+    {
+        QFETCH(QStringList, restore);
+        QFETCH(bool, activates);
+        showForm();
+        QVERIFY(!m_form->close());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), 5000);
+        m_application->ShowWindow(SW_SHOWMINNOACTIVE);  // where the wait for a lost icon leads
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible() && m_form->isMinimized(), 5000);
+        QVERIFY(m_application->IsMinimized());
+        QWindow *window = m_form->windowHandle();
+
+        QWindowSystemInterface::handleWindowStateChanged<QWindowSystemInterface::SynchronousDelivery>(
+            window, Qt::WindowNoState);
+        QVERIFY(!m_form->isMinimized());
+        QCoreApplication::processEvents();
+        QVERIFY2(m_application->IsMinimized(), "the window manager's passing report taken for a restore");
+        QVERIFY(QApplication::activeWindow() != m_form);
+
+        const QString program = restore.takeFirst();
+        restore.replaceInStrings(QStringLiteral("%1"), QString::number(window->winId()));
+        QCOMPARE(QProcess::execute(program, restore), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->windowHandle()->isExposed() && !m_form->isMinimized(), 5000);
+        if (activates)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_application->IsMinimized(), 5000);
+
+        // Restored for good: the close rule hides to the icon again.
+        QVERIFY(!m_form->close());
+        QVERIFY(m_application->IsHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), 5000);
     }
 
     // Every road that takes the application away takes the login dialog with it, without
