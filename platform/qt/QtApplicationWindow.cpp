@@ -8,6 +8,8 @@
 #include <QPixmapCache>
 #include <QWindow>
 
+#include <algorithm>
+
 QtApplicationWindow::QtApplicationWindow(QWidget *mainForm, Application &application)
     : QObject(mainForm), m_form(mainForm), m_application(application)
 {
@@ -80,7 +82,7 @@ void QtApplicationWindow::hideWindows()
         return;
     rememberPlacement();
     withdrawDialogs();
-    stopSettling();
+    forgetIconicMapping();
     m_form->hide();
     // Also what tells a later focus on the form, once it is back iconic, from a stale one.
     ReleaseFocusOfHiddenWindow();
@@ -93,7 +95,7 @@ void QtApplicationWindow::showWindows()
     if (!m_form)
         return;
     const bool wasHidden = !m_form->isVisible();
-    stopSettling();
+    forgetIconicMapping();
     if (m_maximized) {
         // Qt keeps the size to return to from maximised; placing the window first would race
         // the window manager's own placement of the maximised one.
@@ -140,20 +142,27 @@ void QtApplicationWindow::bringToFront()
     active->activateWindow();
 }
 
-void QtApplicationWindow::stopSettling()
+void QtApplicationWindow::forgetIconicMapping()
 {
     m_mappingIconic = false;
     m_restorePending = false;
 }
 
+bool QtApplicationWindow::modalDialogWentWithForm() const
+{
+    return std::any_of(m_hiddenWithForm.cbegin(), m_hiddenWithForm.cend(),
+                       [](const QPointer<QWidget> &window) { return window && window->isModal(); });
+}
+
 void QtApplicationWindow::reportRestoredWhenActive()
 {
+    if (!m_restorePending || !m_form || !m_form->isVisible() || m_form->isMinimized())
+        return;
     // The window system's focus, which Qt gives the form's window even where it does not make
     // the form the active widget (a window that was iconic when the focus came).
-    const bool active = m_form && m_form->windowHandle() && QGuiApplication::focusWindow() == m_form->windowHandle();
-    if (!m_restorePending || !m_form->isVisible() || m_form->isMinimized() || !active)
+    if (!m_form->windowHandle() || QGuiApplication::focusWindow() != m_form->windowHandle())
         return;
-    stopSettling();
+    forgetIconicMapping();
     m_application.MainWindowRestoredByUser();
 }
 
@@ -192,12 +201,14 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_form) {
             if (m_form->isMinimized())
                 reportMinimizedLater(m_form);
-            else if (m_form->isVisible() && m_mappingIconic) {
+            else if (m_form->isVisible() && m_mappingIconic && !modalDialogWentWithForm()) {
                 // While mutter takes on a window mapped iconic, it reports it normal before it
                 // minimises it, and the minimise it shows only in _NET_WM_STATE, which Qt does not
                 // read as minimised. Taken for the user's restore, that report would bring the
                 // form up with the focus. A real restore, from the taskbar or by switching to the
-                // window, activates it: that is what counts.
+                // window, activates it: that is what counts. Not with a modal dialog away with
+                // the form: Qt passes the form's focus on to the dialog, which is not on the
+                // screen to take it, and the form would stay blocked with its dialog away.
                 m_restorePending = true;
                 reportRestoredWhenActive();
             } else if (m_form->isVisible())
@@ -215,7 +226,7 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
         // window manager restored it without the focus: the restore comes first, so that the
         // close is taken as the close of a shown window.
         if (watched == m_form && m_restorePending && m_form->isVisible() && !m_form->isMinimized()) {
-            stopSettling();
+            forgetIconicMapping();
             m_application.MainWindowRestoredByUser();
         }
         break;

@@ -40,7 +40,8 @@ private:
     void withdrawDialogs();
     void reportMinimizedLater(QWidget *window);
     void reportRestoredWhenActive();
-    void stopSettling();
+    void forgetIconicMapping();
+    bool modalDialogWentWithForm() const;
 
     QPointer<QWidget> m_form;
     QPointer<QWindow> m_formWindow;  // the form's native window, watched for its exposure

@@ -181,6 +181,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), 5000);
     }
 
+    // With a modal dialog away with it, the form cannot take the focus (Qt hands it on to the
+    // dialog), so the window manager's report of a normal form is its restore, as before:
+    // never a form on the screen blocked by a dialog that is not.
+    void windowPutBackIconicWithItsLoginDialogComesBackWithTheDialog()
+    {
+        showForm();
+        const bool finished = withLoginDialog([&](QPointer<TForm2> &dialog) {
+            QVERIFY(!m_form->close());
+            QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible() && (!dialog || !dialog->isVisible()), 5000);
+            m_application->ShowWindow(SW_SHOWMINNOACTIVE);
+            QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible() && m_form->isMinimized(), 5000);
+
+            QWindowSystemInterface::handleWindowStateChanged<QWindowSystemInterface::SynchronousDelivery>(
+                m_form->windowHandle(), Qt::WindowNoState);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_application->IsMinimized(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->isVisible() && dialog->windowHandle()->isExposed(), 5000);
+        });
+        QVERIFY(finished);
+    }
+
     // Every road that takes the application away takes the login dialog with it, without
     // ending its showing, and a restore brings both back, the dialog in front with what was
     // typed in it.
