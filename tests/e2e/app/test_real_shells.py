@@ -127,8 +127,8 @@ class GnomeCases:
         util.wait_until(lambda: self.desktop.active_window() == self.window.id, 15, "the window from the taskbar")
         hide_to_tray(self.program, self.window.id)
         self.desktop.tray.restore(self.icon())
-        # In front with the focus; where mutter put the window it took back is its own choice
-        # (see README, "Never stranded").
+        # In front with the focus. Not checked: the place. After the shell restarts above,
+        # mutter puts the window it takes back 37 px higher (see README, "Never stranded").
         util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 15, "the main window to come back")
         util.wait_until(lambda: self.desktop.active_window() == self.window.id, 15, "the main window to have the focus")
 
