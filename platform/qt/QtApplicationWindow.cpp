@@ -17,7 +17,12 @@ QtApplicationWindow::QtApplicationWindow(QWidget *mainForm, Application &applica
     // dialog is a minimise of the program, as the dialog's owner goes with it.
     qApp->installEventFilter(this);
     m_application.SetMainWindow(this);
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &QtApplicationWindow::reportRestoredWhenActive);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        if (m_mappingIconic && m_form && focus && focus == m_form->windowHandle()) {
+            m_focusedSinceMapping = true;
+            reportRestoredWhenActive();
+        }
+    });
 }
 
 std::unique_ptr<ApplicationWindow> QtApplicationWindow::Make(QWidget &mainForm, Application &application)
@@ -68,6 +73,7 @@ void QtApplicationWindow::minimizeWindows()
     // the window asks for none. The request goes through the native window, as Qt reads the
     // widget's attribute only when it makes that window.
     QWindow *native = m_form->windowHandle();
+    forgetIconicMapping();
     m_mappingIconic = !m_form->isVisible() && native;
     if (m_mappingIconic)
         native->setProperty("_q_showWithoutActivating", true);
@@ -146,6 +152,7 @@ void QtApplicationWindow::forgetIconicMapping()
 {
     m_mappingIconic = false;
     m_restorePending = false;
+    m_focusedSinceMapping = false;
 }
 
 bool QtApplicationWindow::modalDialogWentWithForm() const
@@ -158,11 +165,17 @@ void QtApplicationWindow::reportRestoredWhenActive()
 {
     if (!m_restorePending || !m_form || !m_form->isVisible() || m_form->isMinimized())
         return;
-    // The window system's focus, which Qt gives the form's window even where it does not make
-    // the form the active widget (a window that was iconic when the focus came).
-    if (!m_form->windowHandle() || QGuiApplication::focusWindow() != m_form->windowHandle())
+    // The window system's focus, given since the iconic mapping (not a late notice of an
+    // earlier one), which Qt gives the form's window even where it does not make the form the
+    // active widget (a window that was iconic when the focus came).
+    if (!m_focusedSinceMapping || !m_form->windowHandle() || QGuiApplication::focusWindow() != m_form->windowHandle())
         return;
     forgetIconicMapping();
+    // Where it was before it went to the tray. A window manager that started anew while the
+    // form was away can put it elsewhere (mutter: higher by its title bar), and moving it
+    // before it is on the screen would undo its iconic state.
+    if (m_placementKnown && !m_maximized && m_form->geometry() != m_normalGeometry)
+        m_form->setGeometry(m_normalGeometry);
     m_application.MainWindowRestoredByUser();
 }
 

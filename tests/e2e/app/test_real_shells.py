@@ -124,13 +124,9 @@ class GnomeCases:
         # With the icon back, the window taken from the taskbar closes to the icon again.
         self.host_back()
         self.desktop.activate_window(self.window.id)
-        util.wait_until(lambda: self.desktop.active_window() == self.window.id, 15, "the window from the taskbar")
+        self.assert_back_in_front(self.before)
         hide_to_tray(self.program, self.window.id)
-        self.desktop.tray.restore(self.icon())
-        # In front with the focus. Not checked: the place. After the shell restarts above,
-        # mutter puts the window it takes back 37 px higher (see README, "Never stranded").
-        util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 15, "the main window to come back")
-        util.wait_until(lambda: self.desktop.active_window() == self.window.id, 15, "the main window to have the focus")
+        self.restore_by_the_hosts_press()
 
     def host_back(self):
         if not self.desktop.tray.watcher_owned():

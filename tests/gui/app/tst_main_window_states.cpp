@@ -156,6 +156,13 @@ private slots:
         showForm();
         QVERIFY(!m_form->close());
         QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), 5000);
+        // The window the user works in meanwhile.
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another window"));
+        other.setGeometry(40, 40, 300, 200);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         m_application->ShowWindow(SW_SHOWMINNOACTIVE);  // where the wait for a lost icon leads
         QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible() && m_form->isMinimized(), 5000);
         QVERIFY(m_application->IsMinimized());
@@ -166,7 +173,7 @@ private slots:
         QVERIFY(!m_form->isMinimized());
         QCoreApplication::processEvents();
         QVERIFY2(m_application->IsMinimized(), "the window manager's passing report taken for a restore");
-        QVERIFY(QApplication::activeWindow() != m_form);
+        QCOMPARE(QApplication::activeWindow(), &other);
 
         const QString program = restore.takeFirst();
         restore.replaceInStrings(QStringLiteral("%1"), QString::number(window->winId()));
