@@ -236,10 +236,30 @@ class Quillmoor:
 
     def wait_main_window(self, timeout=60):
         """Waits for the main window ("Quillmoor", this process) to be shown; returns it."""
-        window = util.wait_until(lambda: self._main_window_if_shown(), timeout,
-                                 "the main window %r of pid %d" % (MAIN_WINDOW_TITLE, self.pid))
+        try:
+            window = util.wait_until(lambda: self._main_window_if_shown(), timeout,
+                                     "the main window %r of pid %d" % (MAIN_WINDOW_TITLE, self.pid))
+        except TimeoutError as e:
+            raise TimeoutError("%s\n%s" % (e, self._window_diagnosis())) from None
         self.main_window_id = window.id
         return window
+
+    def _window_diagnosis(self):
+        """What the window manager and the X server say, for a window that never showed: the
+        manager's own answer, its list of windows, and the X server's top-level windows named
+        like ours (mapped or not, managed or not)."""
+        lines = []
+        for argv in (["wmctrl", "-m"], ["wmctrl", "-lpx"], ["xwininfo", "-root", "-tree"]):
+            try:
+                result = subprocess.run(argv, env=self.desktop.env(), capture_output=True, text=True, timeout=20)
+                out = result.stdout
+                if argv[0] == "xwininfo":
+                    out = "\n".join(line for line in out.splitlines() if MAIN_WINDOW_TITLE in line)
+                lines.append("$ %s (exit %d)\n%s%s" % (" ".join(argv), result.returncode, out.strip(),
+                                                         ("\n" + result.stderr.strip()) if result.stderr.strip() else ""))
+            except (OSError, subprocess.TimeoutExpired) as e:
+                lines.append("$ %s: %s" % (" ".join(argv), e))
+        return "\n".join(lines)
 
     def _main_window_if_shown(self):
         if not self.alive():
