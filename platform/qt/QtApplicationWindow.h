@@ -53,5 +53,5 @@ private:
     bool m_placementKnown = false;
     bool m_mappingIconic = false;   // the form mapped iconic by us, not yet restored
     bool m_restorePending = false;  // since then reported normal, but not yet active
-    bool m_focusedSinceMapping = false;
+    bool m_focusedSinceMapping = false;  // the window system gave the form the focus since then
 };
