@@ -47,8 +47,12 @@ class LaunchScriptSignalsTest(unittest.TestCase):
         if not on_display:
             env.pop("DISPLAY")
         env["QUILLMOOR_BIN"] = os.environ["QUILLMOOR_BIN"]
-        script = subprocess.Popen([sys.executable, str(LAUNCH), "--demo", *args], env=env, cwd=home,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        # What the script and the program say (the program names the sender of a signal it
+        # ends on), for a failure's report.
+        self.log = os.path.join(home, "launch.log")
+        with open(self.log, "wb") as log:
+            script = subprocess.Popen([sys.executable, str(LAUNCH), "--demo", *args], env=env, cwd=home,
+                                      stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         self.addCleanup(lambda: util.stop_session(script, grace=1.0, sig=signal.SIGKILL))
         return script
 
@@ -74,7 +78,10 @@ class LaunchScriptSignalsTest(unittest.TestCase):
             code = script.wait(timeout=60)
         except subprocess.TimeoutExpired:
             self.fail("the script did not end after %s" % sig.name)
-        self.assertEqual(code, 0, "the program's exit code, passed on")
+        if code != 0:
+            with open(self.log, errors="replace") as log:
+                said = log.read()[-4000:]
+            self.fail("the program's exit code, passed on: %d; the script and the program said:\n%s" % (code, said))
         # The engine's helpers wind down a moment after the program: waited for, no more.
         util.poll(lambda: not [p for p in started if util.process_alive(p)], 30)
         left = {p: R.cmdline(p) for p in started if util.process_alive(p)}
