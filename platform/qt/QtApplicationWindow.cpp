@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/qt/HiddenWindowFocus.h"
+#include "platform/qt/X11WindowManager.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -77,7 +78,13 @@ void QtApplicationWindow::minimizeWindows()
     m_mappingIconic = !m_form->isVisible() && native;
     if (m_mappingIconic)
         native->setProperty("_q_showWithoutActivating", true);
-    m_form->showMinimized();
+    if (m_mappingIconic && DrawsWindowsMappedIconic(X11WindowManagerName())) {
+        // Where a window mapped iconic would stay drawn, it is shown (still without the focus,
+        // below the active window) and minimised as soon as it is on the screen.
+        m_minimizeOnScreen = true;
+        m_form->showNormal();
+    } else
+        m_form->showMinimized();
     if (m_mappingIconic)
         native->setProperty("_q_showWithoutActivating", QVariant());
 }
@@ -151,6 +158,7 @@ void QtApplicationWindow::bringToFront()
 void QtApplicationWindow::forgetIconicMapping()
 {
     m_mappingIconic = false;
+    m_minimizeOnScreen = false;
     m_restorePending = false;
     m_focusedSinceMapping = false;
 }
@@ -201,7 +209,11 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Expose:
         if (auto *window = qobject_cast<QWindow *>(watched); window && window->isExposed()) {
-            if (window == m_formWindow)
+            if (window == m_formWindow && m_minimizeOnScreen) {
+                // On the screen for the window manager only on the way to its taskbar entry.
+                m_minimizeOnScreen = false;
+                m_form->showMinimized();
+            } else if (window == m_formWindow)
                 m_application.MainWindowShown();
             m_showingAgain.removeIf([window](const QPointer<QWidget> &dialog) {
                 return !dialog || dialog->windowHandle() == window;

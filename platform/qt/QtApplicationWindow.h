@@ -51,6 +51,7 @@ private:
     QRect m_normalGeometry;
     bool m_maximized = false;
     bool m_placementKnown = false;
+    bool m_minimizeOnScreen = false;  // shown without focus, to be minimised once on the screen
     bool m_mappingIconic = false;   // the form mapped iconic by us, not yet restored
     bool m_restorePending = false;  // since then reported normal, but not yet active
     bool m_focusedSinceMapping = false;  // the window system gave the form the focus since then

@@ -116,9 +116,12 @@ class GnomeCases:
         back = time.monotonic() - gone
         # The program's timer starts once it has heard that the host left, after `gone`.
         self.assertGreaterEqual(back, grace, "back %.2f s after the host left, before its %.1f s" % (back, grace))
-        # Within reach, but not in the way of the user's work in another program. (Minimised as
-        # the window's state says; on X11 mutter still draws it, below: see README.)
-        self.assertTrue(self.desktop.is_minimized(self.window.id), "the window came back, but not minimised")
+        # Within reach, but not in the way of the user's work in another program: minimised as
+        # the window's state says and as the shell draws it (mutter draws a window mapped
+        # iconic, below the active one, while calling it minimised).
+        util.wait_until(lambda: self.desktop.is_minimized(self.window.id), 15, "the window minimised")
+        util.wait_until(lambda: not self.desktop.tray.draws_window(self.program.pid, "Quillmoor"), 15,
+                        "the shell to stop drawing the minimised window")
         self.program.settled()
         self.assertEqual(self.desktop.active_window(), other, "the window took the focus from the user's window")
 

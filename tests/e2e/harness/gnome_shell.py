@@ -297,6 +297,12 @@ class GnomeShellTray(RealShellTray):
                                  round(indicator["width"]), round(indicator["height"])))
         return found
 
+    def draws_window(self, pid, title):
+        """Whether the shell draws a window of process pid with that title: what the user
+        sees, which for a window mutter calls minimised is not always what its state says."""
+        return self.eval("global.get_window_actors().some(a => a.visible && a.meta_window.get_pid() === %d"
+                         " && a.meta_window.get_title() === %s)" % (pid, json.dumps(title)))
+
     # -- presses -----------------------------------------------------------------------------
 
     def _run_on_indicator(self, icon, code):
