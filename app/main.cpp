@@ -3,6 +3,7 @@
 #include "app/AccessibilityDetection.h"
 #include "app/QtTranslations.h"
 #include "app/Quillmoor.h"
+#include "app/resources/VisualResources.h"
 #include "platform/PlatformChoice.h"
 #include "platform/qt/GuardedApplication.h"
 #include "platform/qt/QtDesktopServices.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     QtPlatformChoice platformChoice(ChooseQtPlatform(SessionEnvironment::Current()));
     GuardedApplication qtApplication(argc, argv, QStringLiteral("Quillmoor"));
     platformChoice.Release();
+    VisualResources::DecodeInBackground();
     QApplication::setApplicationName(QStringLiteral("quillmoor"));
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
     // The tray icon keeps the program alive while no window is shown.

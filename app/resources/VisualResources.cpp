@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <future>
 #include <iterator>
 
 // The pictures are rendered from artwork/ at build time and compiled in under :/quillmoor.
@@ -27,7 +28,59 @@ QString toolbarName(int index)
     };
     return QString::fromLatin1(names[index]);
 }
+
+constexpr int ScaleCount = int(std::size(PictureScales));
+
+QImage decodeToolbarPicture(int index, qreal scale)
+{
+    return picture(toolbarName(index), scale).convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage decodeLogo(qreal scale) { return picture(QStringLiteral("logo"), scale).convertToFormat(QImage::Format_RGB32); }
+
+struct Decoded {
+    QImage toolbar[ToolbarPictureCount][ScaleCount];
+    QImage logo[ScaleCount];
+};
+
+Decoded decodeAll()
+{
+    Decoded decoded;
+    for (int s = 0; s < ScaleCount; ++s) {
+        for (int index = 0; index < ToolbarPictureCount; ++index)
+            decoded.toolbar[index][s] = decodeToolbarPicture(index, PictureScales[s]);
+        decoded.logo[s] = decodeLogo(PictureScales[s]);
+    }
+    return decoded;
+}
+
+// Set once on the main thread, read on it: only the pictures cross threads, when ready.
+std::shared_future<Decoded> &backgroundDecoding()
+{
+    static std::shared_future<Decoded> decoding;
+    return decoding;
+}
+
+const Decoded *decodedInBackground()
+{
+    const std::shared_future<Decoded> &decoding = backgroundDecoding();
+    return decoding.valid() ? &decoding.get() : nullptr;
+}
+
+int scaleIndex(qreal scale)
+{
+    for (int s = 0; s < ScaleCount; ++s)
+        if (qFuzzyCompare(PictureScales[s], scale))
+            return s;
+    return -1;
+}
 }  // namespace
+
+void DecodeInBackground()
+{
+    if (!backgroundDecoding().valid())
+        backgroundDecoding() = std::async(std::launch::async, decodeAll).share();
+}
 
 qreal PictureScaleFor(qreal devicePixelRatio)
 {
@@ -45,7 +98,10 @@ void LoadToolbarPictures(TImageList &list)
 
 QImage ToolbarPicture(int index, qreal scale)
 {
-    return picture(toolbarName(index), scale).convertToFormat(QImage::Format_ARGB32);
+    const int s = scaleIndex(scale);
+    if (const Decoded *decoded = decodedInBackground(); decoded && s >= 0 && index >= 0 && index < ToolbarPictureCount)
+        return decoded->toolbar[index][s];
+    return decodeToolbarPicture(index, scale);
 }
 
 QIcon ToolbarIcon(int index)
@@ -58,7 +114,10 @@ QIcon ToolbarIcon(int index)
 
 QImage Logo(qreal scale)
 {
-    return picture(QStringLiteral("logo"), scale).convertToFormat(QImage::Format_RGB32);
+    const int s = scaleIndex(scale);
+    if (const Decoded *decoded = decodedInBackground(); decoded && s >= 0)
+        return decoded->logo[s];
+    return decodeLogo(scale);
 }
 
 QIcon MainIcon()

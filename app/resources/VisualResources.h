@@ -19,6 +19,12 @@ inline constexpr int MainIconSizes[] = {16, 20, 24, 32, 40, 48, 64, 96, 128};
 // The device pixel ratios the toolbar pictures and the logo are drawn for.
 inline constexpr qreal PictureScales[] = {1, 1.25, 1.5, 2};
 
+// Starts decoding the toolbar pictures and the logo, at every scale, on a thread of its own,
+// so that the main thread, which the web engine shares, does not spend the start-up on it.
+// Later calls for them take the decoded ones (waiting for them if need be). Call once, from
+// the main thread, before the window is made; without it each call decodes its own.
+void DecodeInBackground();
+
 // The drawn scale to show on a screen of `devicePixelRatio`: the nearest at or above it (a
 // picture is made smaller to fit, never larger), the largest beyond 2.
 qreal PictureScaleFor(qreal devicePixelRatio);

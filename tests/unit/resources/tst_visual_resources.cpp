@@ -395,6 +395,27 @@ private slots:
             QVERIFY2(hueNear(hue, glow.hue, 25), qPrintable(QStringLiteral("%1: hue %2").arg(QLatin1String(glow.name)).arg(hue)));
         }
     }
+
+    // Last: from here on every picture comes from the background decoding.
+    void picturesDecodedInBackgroundAreThoseDecodedOnTheSpot()
+    {
+        QMap<QString, QImage> onTheSpot;
+        const auto name = [](int picture, qreal scale) { return QStringLiteral("picture %1 at %2x").arg(picture).arg(scale); };
+        for (const qreal scale : VisualResources::PictureScales)
+            for (int picture = -1; picture < VisualResources::ToolbarPictureCount; ++picture)
+                onTheSpot.insert(name(picture, scale), scaledPicture(picture, scale));
+
+        VisualResources::DecodeInBackground();
+        for (const qreal scale : VisualResources::PictureScales) {
+            for (int picture = -1; picture < VisualResources::ToolbarPictureCount; ++picture) {
+                const QImage decoded = scaledPicture(picture, scale);
+                const QImage expected = onTheSpot.value(name(picture, scale));
+                QVERIFY2(decoded == expected, qPrintable(name(picture, scale)));
+                QCOMPARE(decoded.devicePixelRatio(), expected.devicePixelRatio());
+                QCOMPARE(decoded.format(), expected.format());
+            }
+        }
+    }
 };
 
 int main(int argc, char *argv[])
