@@ -2,9 +2,13 @@
 
 #include "platform/ApplicationWindow.h"
 
+#include <QLoggingCategory>
 #include <QScopeGuard>
 
 #include <utility>
+
+// The application's side of the window log (see QtApplicationWindow).
+Q_LOGGING_CATEGORY(lcApplicationWindow, "quillmoor.window.application", QtInfoMsg)
 
 Application::Application(QObject *parent) : QObject(parent) {}
 
@@ -94,6 +98,8 @@ void Application::BringToFront()
 
 void Application::MainWindowMinimizedByUser()
 {
+    qCDebug(lcApplicationWindow) << "minimised by the user; minimised:" << m_minimized << "hidden:" << m_hidden
+                                 << "show pending:" << m_showPending;
     if (m_showPending && !m_minimized) {
         // A form withdrawn while iconic can be mapped iconic again: finish the restore.
         showWindows();
@@ -105,6 +111,7 @@ void Application::MainWindowMinimizedByUser()
 
 void Application::MainWindowRestoredByUser()
 {
+    qCDebug(lcApplicationWindow) << "restored by the user; minimised:" << m_minimized << "hidden:" << m_hidden;
     Restore();
     // The report itself says the form is on the screen.
     m_showPending = false;

@@ -6,10 +6,16 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QPixmapCache>
 #include <QWindow>
 
 #include <algorithm>
+
+// What the window manager reported and what the program made of it, step by step: off unless
+// asked for (QT_LOGGING_RULES="quillmoor.window.debug=true"), as the tests do, so that a
+// failed run says which report went astray.
+Q_LOGGING_CATEGORY(lcWindow, "quillmoor.window", QtInfoMsg)
 
 QtApplicationWindow::QtApplicationWindow(QWidget *mainForm, Application &application)
     : QObject(mainForm), m_form(mainForm), m_application(application)
@@ -20,6 +26,7 @@ QtApplicationWindow::QtApplicationWindow(QWidget *mainForm, Application &applica
     m_application.SetMainWindow(this);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
         if (m_mappingIconic && m_form && focus && focus == m_form->windowHandle()) {
+            qCDebug(lcWindow) << "focus on the form after its iconic mapping";
             m_focusedSinceMapping = true;
             reportRestoredWhenActive();
         }
@@ -76,6 +83,7 @@ void QtApplicationWindow::minimizeWindows()
     QWindow *native = m_form->windowHandle();
     forgetIconicMapping();
     m_mappingIconic = !m_form->isVisible() && native;
+    qCDebug(lcWindow) << "minimise the windows; form hidden:" << m_mappingIconic << "dialogs away:" << m_hiddenWithForm.size();
     if (m_mappingIconic)
         native->setProperty("_q_showWithoutActivating", true);
     if (m_mappingIconic && DrawsWindowsMappedIconic(X11WindowManagerName())) {
@@ -95,6 +103,7 @@ void QtApplicationWindow::hideWindows()
         return;
     rememberPlacement();
     withdrawDialogs();
+    qCDebug(lcWindow) << "hide the windows; dialogs away:" << m_hiddenWithForm.size();
     forgetIconicMapping();
     m_form->hide();
     // Also what tells a later focus on the form, once it is back iconic, from a stale one.
@@ -108,6 +117,7 @@ void QtApplicationWindow::showWindows()
     if (!m_form)
         return;
     const bool wasHidden = !m_form->isVisible();
+    qCDebug(lcWindow) << "show the windows; form hidden:" << wasHidden << "dialogs away:" << m_hiddenWithForm.size();
     forgetIconicMapping();
     if (m_maximized) {
         // Qt keeps the size to return to from maximised; placing the window first would race
@@ -139,6 +149,7 @@ void QtApplicationWindow::bringToFront()
 {
     if (!m_form || !m_form->isVisible())
         return;
+    qCDebug(lcWindow) << "bring to front";
     m_form->raise();
     // The program's open dialogs come to the front, above the form; the modal one, which is
     // what the user works in, is made the active window.
@@ -178,6 +189,7 @@ void QtApplicationWindow::reportRestoredWhenActive()
     // active widget (a window that was iconic when the focus came).
     if (!m_focusedSinceMapping || !m_form->windowHandle() || QGuiApplication::focusWindow() != m_form->windowHandle())
         return;
+    qCDebug(lcWindow) << "report: restored by the user (focus given)";
     forgetIconicMapping();
     // Where it was before it went to the tray. A window manager that started anew while the
     // form was away can put it elsewhere (mutter: higher by its title bar), and moving it
@@ -194,7 +206,9 @@ void QtApplicationWindow::reportMinimizedLater(QWidget *window)
     QMetaObject::invokeMethod(
         this,
         [this, window = QPointer<QWidget>(window)] {
-            if (window && window->isMinimized() && m_form)
+            const bool still = window && window->isMinimized();
+            qCDebug(lcWindow) << "report: minimised by the user:" << window << (still ? "still iconic" : "no longer iconic: dropped");
+            if (still && m_form)
                 m_application.MainWindowMinimizedByUser();
         },
         Qt::QueuedConnection);
@@ -209,6 +223,8 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Expose:
         if (auto *window = qobject_cast<QWindow *>(watched); window && window->isExposed()) {
+            if (window == m_formWindow)
+                qCDebug(lcWindow) << "exposed: the form";
             if (window == m_formWindow && m_minimizeOnScreen) {
                 // On the screen for the window manager only on the way to its taskbar entry.
                 m_minimizeOnScreen = false;
@@ -216,13 +232,20 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
             } else if (window == m_formWindow)
                 m_application.MainWindowShown();
             m_showingAgain.removeIf([window](const QPointer<QWidget> &dialog) {
-                return !dialog || dialog->windowHandle() == window;
+                const bool seen = dialog && dialog->windowHandle() == window;
+                if (seen)
+                    qCDebug(lcWindow) << "exposed: a dialog shown again" << dialog;
+                return !dialog || seen;
             });
         }
         break;
     case QEvent::WindowStateChange:
         // Our own requests change the state too; the Application ignores a minimise while
         // minimised and a restore while not, so only the window manager's changes act here.
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+            qCDebug(lcWindow) << "state of" << watched << ":" << static_cast<QWidget *>(watched)->windowState()
+                              << "visible:" << static_cast<QWidget *>(watched)->isVisible()
+                              << "iconic mapping:" << m_mappingIconic;
         if (watched == m_form) {
             if (m_form->isMinimized())
                 reportMinimizedLater(m_form);
@@ -234,16 +257,21 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
                 // window, activates it: that is what counts. Not with a modal dialog away with
                 // the form: Qt passes the form's focus on to the dialog, which is not on the
                 // screen to take it, and the form would stay blocked with its dialog away.
+                qCDebug(lcWindow) << "normal while mapped iconic: a restore once the form has the focus";
                 m_restorePending = true;
                 reportRestoredWhenActive();
-            } else if (m_form->isVisible())
+            } else if (m_form->isVisible()) {
+                qCDebug(lcWindow) << "report: restored by the user";
                 m_application.MainWindowRestoredByUser();
+            }
         } else if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow()
                    && window->windowType() == Qt::Dialog && window->isVisible() && window->isMinimized()) {
             // A dialog shown again by us and not yet seen on the screen reports the iconic
             // state it went away in: the window manager catching up with the past.
             if (!m_showingAgain.contains(window))
                 reportMinimizedLater(window);
+            else
+                qCDebug(lcWindow) << "dialog shown again, not yet on the screen: its iconic state is the past";
         }
         break;
     case QEvent::Close:
@@ -251,6 +279,7 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
         // window manager restored it without the focus: the restore comes first, so that the
         // close is taken as the close of a shown window.
         if (watched == m_form && m_restorePending && m_form->isVisible() && !m_form->isMinimized()) {
+            qCDebug(lcWindow) << "report: restored by the user (a close pressed)";
             forgetIconicMapping();
             m_application.MainWindowRestoredByUser();
         }

@@ -20,6 +20,9 @@ _HOST_DESKTOP_VARIABLES = (
 )
 
 
+WINDOW_LOG_RULE = "quillmoor.window*.debug=true"
+
+
 def program_environment(desktop, portal, home, xdg_open_log, extra=None):
     """The environment a program under test gets: the desktop's display, a private home,
     the xdg-open stand-in (recording into xdg_open_log) first on PATH, the portal as the
@@ -42,6 +45,9 @@ def program_environment(desktop, portal, home, xdg_open_log, extra=None):
         # The engine refuses to start as root with its sandbox on.
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
     env.update(extra or {})
+    # The program's window log (what the window manager reported and what it made of it), so
+    # that a wait that times out can say which step went astray.
+    env["QT_LOGGING_RULES"] = ";".join(r for r in (WINDOW_LOG_RULE, env.get("QT_LOGGING_RULES")) if r)
     return env
 
 
@@ -158,6 +164,16 @@ class Quillmoor:
 
     def stderr_text(self):
         return _read(self.stderr_path)
+
+    def failure_report(self, lines=30):
+        """The last lines of the program's window log, for a wait that timed out."""
+        if not self.stderr_path:
+            return ""
+        log = [line for line in self.stderr_text().splitlines() if line.startswith("quillmoor.window")]
+        if not log:
+            return ""
+        return "the window log of quillmoor %s (last %d lines):\n  %s" % (
+            self._proc.pid if self._proc else "(ended)", min(lines, len(log)), "\n  ".join(log[-lines:]))
 
     def browser_opened(self):
         """What the program handed to the system's browser: [{"time": ..., "args": [...]}]."""

@@ -34,8 +34,24 @@ def wait_until(predicate, timeout, what):
     """Like poll(), but a timeout raises TimeoutError naming what was awaited."""
     result = poll(predicate, timeout)
     if not result:
-        raise TimeoutError("timed out after %.1f s waiting for %s" % (timeout, what))
+        raise TimeoutError("timed out after %.1f s waiting for %s%s" % (timeout, what, _failure_reports()))
     return result
+
+
+def _failure_reports():
+    """What the running parts that keep a log for a failure (the programs under test) say."""
+    with _live_lock:
+        parts = list(_live)
+    reports = []
+    for part in parts:
+        report = getattr(part, "failure_report", None)
+        try:
+            text = report() if callable(report) else ""
+        except Exception:  # noqa: BLE001 - a report must never hide the timeout itself
+            text = ""
+        if text:
+            reports.append(text)
+    return "".join("\n" + text for text in reports)
 
 
 # ---------------------------------------------------------------------------------------
