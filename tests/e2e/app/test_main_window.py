@@ -21,10 +21,20 @@ class MainWindowTest(ProgramTestCase):
         home = self.portal.find(self.main_url("/?PG=HOME"))
         self.assertTrue(home, self.portal.urls())
         self.assertTrue(home[0]["absolute_form"])
-        self.assertEqual((self.window.width, self.window.height), (974, 562))
         # Centred on the screen's work area (the panel takes the bottom): within a frame's size.
+        # Read as it is now: a window manager on a busy machine may still be placing it when
+        # the window is first seen (weston has moved it after its first map).
         screen_w = 1280
-        self.assertLessEqual(abs(self.window.x + self.window.width / 2 - screen_w / 2), 12)
+
+        def geometry():
+            return self.desktop.window_geometry(self.window.id)
+
+        def centred():
+            x, _, width, height = geometry()
+            return (width, height) == (974, 562) and abs(x + width / 2 - screen_w / 2) <= 12
+
+        if not util.poll(centred, 10):
+            self.fail("the window is at %s, not centred at 974 x 562" % (geometry(),))
         self.program.wait_page_shown("home")
 
     def test_2_each_toolbar_button_requests_its_address(self):
@@ -41,7 +51,8 @@ class MainWindowTest(ProgramTestCase):
 
     def test_3_logo_opens_home_in_the_system_browser_and_leaves_the_view(self):
         since = self.portal.now()
-        logo_x, logo_y = self.window.x + 307 + 60, self.window.y + 2 + 30
+        window_x, window_y, _, _ = self.desktop.window_geometry(self.window.id)
+        logo_x, logo_y = window_x + 307 + 60, window_y + 2 + 30
         self.desktop.click(logo_x, logo_y)
         opened = util.poll(lambda: self.program.browser_opened(), 10)
         self.assertTrue(opened, "nothing reached the system browser")
