@@ -16,6 +16,7 @@ the letters "zhongguo", or puts the candidate window away from the field.
 import os
 import shutil
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -178,16 +179,18 @@ class InputMethodTest(unittest.TestCase):
         # the program ahead of the characters.
         util.wait_until(lambda: not self.im.popups(), 10, "the candidate window to close")
 
-    def start_composing(self, attempts=5):
+    def start_composing(self, within=60):
         """Types the first letter until it starts a word. A window just shown takes a moment
-        to get its input context from the framework: a key that comes sooner arrives as the
-        letter itself, as it would for a user that quick, and is taken back."""
-        for _ in range(attempts):
+        to get its input context from the framework (longer on a busy machine): a key that
+        comes sooner arrives as the letter itself, as it would for a user that quick, and is
+        taken back. The limit only catches a framework that never answers."""
+        deadline = time.monotonic() + within
+        while time.monotonic() < deadline:
             self.desktop.type_text(PINYIN[0])
             if util.poll(self.im.popups, 5):
                 return
             self.desktop.key("BackSpace")
-        raise AssertionError("the first letter never started a word: no candidate window")
+        raise AssertionError("the first letter never started a word in %d s: no candidate window" % within)
 
     def field_on_screen(self, page, element_id, window_id):
         ox, oy, _ = self.program.view_origin(window_id)
