@@ -13,7 +13,7 @@
 #include <algorithm>
 
 // What the window manager reported and what the program made of it, step by step: off unless
-// asked for (QT_LOGGING_RULES="quillmoor.window.debug=true"), as the tests do, so that a
+// asked for (QT_LOGGING_RULES="quillmoor.window*.debug=true"), as the tests do, so that a
 // failed run says which report went astray.
 Q_LOGGING_CATEGORY(lcWindow, "quillmoor.window", QtInfoMsg)
 
@@ -223,14 +223,15 @@ bool QtApplicationWindow::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Expose:
         if (auto *window = qobject_cast<QWindow *>(watched); window && window->isExposed()) {
-            if (window == m_formWindow)
-                qCDebug(lcWindow) << "exposed: the form";
-            if (window == m_formWindow && m_minimizeOnScreen) {
-                // On the screen for the window manager only on the way to its taskbar entry.
-                m_minimizeOnScreen = false;
-                m_form->showMinimized();
-            } else if (window == m_formWindow)
-                m_application.MainWindowShown();
+            if (window == m_formWindow) {
+                qCDebug(lcWindow) << "exposed: the form" << (m_minimizeOnScreen ? "(on its way to the taskbar)" : "");
+                if (m_minimizeOnScreen) {
+                    // On the screen for the window manager only on the way to its taskbar entry.
+                    m_minimizeOnScreen = false;
+                    m_form->showMinimized();
+                } else
+                    m_application.MainWindowShown();
+            }
             m_showingAgain.removeIf([window](const QPointer<QWidget> &dialog) {
                 const bool seen = dialog && dialog->windowHandle() == window;
                 if (seen)
