@@ -30,9 +30,14 @@ class RealShellCases:
         try:
             return self.desktop.tray.wait_icon(self.program.pid, timeout=60)
         except TimeoutError as e:
-            registered = [item["key"] for item, _ in self.desktop.tray.items(self.program.pid)]
-            raise TimeoutError("%s; registered with the watcher: %s; the program said: %s"
-                               % (e, registered, self.program.stderr_text()[-1500:])) from None
+            tray = self.desktop.tray
+            registered = [item["key"] for item, _ in tray.items(self.program.pid)]
+            # A panel that has the item but draws no icon may say why.
+            panel = getattr(tray, "panel_part", None)
+            said = tray.log_tail(panel)[-1500:] if panel else ""
+            raise TimeoutError("%s; registered with the watcher: %s; the program said: %s%s"
+                               % (e, registered, self.program.stderr_text()[-1500:],
+                                  "; %s said: %s" % (panel, said) if said else "")) from None
 
     def geometry(self):
         return self.desktop.window_geometry(self.window.id)
