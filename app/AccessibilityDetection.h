@@ -16,7 +16,8 @@ struct AccessibilitySignals {
 
     // Reads them in the order they cost, stopping at the first that says yes. The accessibility
     // bus's status is asked only when its launcher is already on the session bus (nothing is
-    // started for it) and is given at most `busWait` in all.
+    // started for it) and is given at most `busWait` in all. Needs no application object, so
+    // the program reads them on a thread of their own while it makes one.
     static AccessibilitySignals Read(std::chrono::milliseconds busWait);
 };
 
@@ -31,7 +32,9 @@ QByteArray WithEngineAccessibility(const QByteArray &engineFlags);
 // The engine reads its flags once, when the first browsing profile is made; Release() gives the
 // environment back its own value afterwards, so programs started from ours do not inherit it.
 //
-//     EngineAccessibility engineAccessibility(AccessibilitySignals::Read(EngineAccessibility::BusWait));
+//     auto seen = std::async(std::launch::async, &AccessibilitySignals::Read, EngineAccessibility::BusWait);
+//     QApplication application(...);
+//     EngineAccessibility engineAccessibility(seen.get());
 //     Quillmoor program(...);  // makes the profile
 //     engineAccessibility.Release();
 //

@@ -11,6 +11,8 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include <future>
+
 int main(int argc, char *argv[])
 {
     // The portal is forms and lists: drawing the views in software answers a press sooner and
@@ -18,6 +20,11 @@ int main(int argc, char *argv[])
     // the tray. Must be chosen before the application object exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QtPlatformChoice platformChoice(ChooseQtPlatform(SessionEnvironment::Current()));
+    // Pages reach a screen reader only with the engine's accessibility on, which it reads once,
+    // when it starts. What the desktop says is read meanwhile: the application object takes
+    // longer to make than the answer takes to come.
+    std::future<AccessibilitySignals> accessibility =
+        std::async(std::launch::async, &AccessibilitySignals::Read, EngineAccessibility::BusWait);
     GuardedApplication qtApplication(argc, argv, QStringLiteral("Quillmoor"));
     platformChoice.Release();
     VisualResources::DecodeInBackground();
@@ -28,8 +35,7 @@ int main(int argc, char *argv[])
     // What is Qt's own (standard buttons, the file dialog) speaks the desktop's language.
     QtTranslations::Install(qtApplication);
 
-    // Pages reach a screen reader only with the engine's accessibility on, which it reads once.
-    EngineAccessibility engineAccessibility(AccessibilitySignals::Read(EngineAccessibility::BusWait));
+    EngineAccessibility engineAccessibility(accessibility.get());
     Quillmoor program(QtDesktopServices(QApplication::applicationName()));
     engineAccessibility.Release();
     program.Show();
