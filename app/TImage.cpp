@@ -49,9 +49,9 @@ TImage::TImage(QWidget *parent) : QLabel(parent)
 
 void TImage::Press() { emit clicked(); }
 
-void TImage::SetPictures(const QList<QImage> &pictures)
+void TImage::SetPictures(PictureForRatio picture)
 {
-    m_pictures = pictures;
+    m_picture = std::move(picture);
     m_shownRatio = 0;
     showPictureForScreen();
 }
@@ -59,19 +59,10 @@ void TImage::SetPictures(const QList<QImage> &pictures)
 void TImage::showPictureForScreen()
 {
     const qreal ratio = devicePixelRatioF();
-    if (m_pictures.isEmpty() || ratio == m_shownRatio)
+    if (!m_picture || ratio == m_shownRatio)
         return;
     m_shownRatio = ratio;
-    // The smallest drawn at or above the screen's ratio; on a denser screen, the largest.
-    const auto fits = [ratio](const QImage &picture) { return picture.devicePixelRatio() >= ratio - 0.01; };
-    const QImage *chosen = nullptr;
-    for (const QImage &picture : std::as_const(m_pictures))
-        if (fits(picture) && (!chosen || picture.devicePixelRatio() < chosen->devicePixelRatio()))
-            chosen = &picture;
-    for (const QImage &picture : std::as_const(m_pictures))
-        if (!chosen || (!fits(*chosen) && picture.devicePixelRatio() > chosen->devicePixelRatio()))
-            chosen = &picture;
-    setPixmap(QPixmap::fromImage(*chosen));
+    setPixmap(QPixmap::fromImage(m_picture(ratio)));
 }
 
 void TImage::mousePressEvent(QMouseEvent *event)

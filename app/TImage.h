@@ -2,7 +2,8 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QList>
+
+#include <functional>
 
 // A picture control that reports a click. The picture is drawn unscaled at its top-left
 // corner; what it does not cover shows the parent behind it.
@@ -18,10 +19,11 @@ public:
     // What a click does: reports it.
     void Press();
 
-    // The picture drawn for several device pixel ratios (each image carries its own): the
-    // control shows the one drawn for its screen, the nearest at or above the screen's ratio,
-    // and changes it when the window moves to a screen of another ratio.
-    void SetPictures(const QList<QImage> &pictures);
+    // The picture drawn for a screen's device pixel ratio (the image carries the ratio it is
+    // drawn for). Asked for the control's screen, and again when the window moves to a screen
+    // of another ratio.
+    using PictureForRatio = std::function<QImage(qreal devicePixelRatio)>;
+    void SetPictures(PictureForRatio picture);
 
 signals:
     void clicked();
@@ -36,6 +38,6 @@ private:
     void showPictureForScreen();
 
     bool m_pressed = false;
-    QList<QImage> m_pictures;
+    PictureForRatio m_picture;
     qreal m_shownRatio = 0;
 };

@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
         std::async(std::launch::async, &AccessibilitySignals::Read, EngineAccessibility::BusWait);
     GuardedApplication qtApplication(argc, argv, QStringLiteral("Quillmoor"));
     platformChoice.Release();
-    VisualResources::DecodeInBackground();
+    VisualResources::DecodeInBackground(qtApplication.devicePixelRatio());
     QApplication::setApplicationName(QStringLiteral("quillmoor"));
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
     // The tray icon keeps the program alive while no window is shown.

@@ -64,10 +64,7 @@ TForm1::TForm1(Application &application, BrowserProfile &browsing, TrayPlatform 
     il1->setObjectName(QStringLiteral("il1"));
     VisualResources::LoadToolbarPictures(*il1);
     applyToolbarPictures();
-    QList<QImage> logos;
-    for (const qreal scale : VisualResources::PictureScales)
-        logos.append(VisualResources::Logo(scale));
-    ui->img1->SetPictures(logos);
+    ui->img1->SetPictures([](qreal ratio) { return VisualResources::Logo(VisualResources::PictureScaleFor(ratio)); });
 
     m_applicationWindow = makeApplicationWindow(*this, m_application);
     createTrayIcon(tray);

@@ -2,8 +2,13 @@
 
 #include "platform/ImageList.h"
 
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <future>
 #include <iterator>
@@ -38,33 +43,19 @@ QImage decodeToolbarPicture(int index, qreal scale)
 
 QImage decodeLogo(qreal scale) { return picture(QStringLiteral("logo"), scale).convertToFormat(QImage::Format_RGB32); }
 
-struct Decoded {
-    QImage toolbar[ToolbarPictureCount][ScaleCount];
-    QImage logo[ScaleCount];
+// The pictures drawn for one scale.
+struct ScalePictures {
+    QImage toolbar[ToolbarPictureCount];
+    QImage logo;
 };
 
-Decoded decodeAll()
+ScalePictures decodeScale(qreal scale)
 {
-    Decoded decoded;
-    for (int s = 0; s < ScaleCount; ++s) {
-        for (int index = 0; index < ToolbarPictureCount; ++index)
-            decoded.toolbar[index][s] = decodeToolbarPicture(index, PictureScales[s]);
-        decoded.logo[s] = decodeLogo(PictureScales[s]);
-    }
+    ScalePictures decoded;
+    for (int index = 0; index < ToolbarPictureCount; ++index)
+        decoded.toolbar[index] = decodeToolbarPicture(index, scale);
+    decoded.logo = decodeLogo(scale);
     return decoded;
-}
-
-// Set once on the main thread, read on it: only the pictures cross threads, when ready.
-std::shared_future<Decoded> &backgroundDecoding()
-{
-    static std::shared_future<Decoded> decoding;
-    return decoding;
-}
-
-const Decoded *decodedInBackground()
-{
-    const std::shared_future<Decoded> &decoding = backgroundDecoding();
-    return decoding.valid() ? &decoding.get() : nullptr;
 }
 
 int scaleIndex(qreal scale)
@@ -74,12 +65,84 @@ int scaleIndex(qreal scale)
             return s;
     return -1;
 }
+
+// Each scale's pictures are decoded once, when first asked for: most screens need one scale
+// only, and the 2x pictures alone hold four times the pixels of the 1x ones. Set and read on
+// the main thread: only the pictures of a background decoding cross threads, when ready.
+std::shared_future<ScalePictures> &decoding(int s)
+{
+    static std::shared_future<ScalePictures> decodings[ScaleCount];
+    return decodings[s];
+}
+
+const ScalePictures &picturesAt(int s)
+{
+    std::shared_future<ScalePictures> &pictures = decoding(s);
+    if (!pictures.valid())
+        pictures = std::async(std::launch::deferred, decodeScale, PictureScales[s]).share();
+    return pictures.get();
+}
+
+// A toolbar picture as an icon: the picture drawn for the screen it is shown on, decoded
+// only when a screen of that scale shows it.
+class ToolbarIconEngine : public QIconEngine {
+public:
+    explicit ToolbarIconEngine(int index) : m_index(index) {}
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1);
+    }
+
+    // `size` is in device pixels, as QIcon asks for it.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        QPixmap shown = QPixmap::fromImage(ToolbarPicture(m_index, PictureScaleFor(scale)));
+        if (shown.size() != size && !size.isEmpty())
+            shown = shown.scaled(size.boundedTo(shown.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (mode == QIcon::Disabled) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            if (const QStyle *style = QApplication::style())
+                shown = style->generatedIconPixmap(mode, shown, &option);
+        }
+        return shown;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device()->devicePixelRatioF();
+        QPixmap shown = scaledPixmap(rect.size() * scale, mode, state, scale);
+        shown.setDevicePixelRatio(scale);
+        painter->drawPixmap(rect.topLeft(), shown);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        return QSize(ToolbarPictureSize, ToolbarPictureSize).boundedTo(size);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(ToolbarPictureSize, ToolbarPictureSize)};
+    }
+
+    QString key() const override { return QStringLiteral("QuillmoorToolbarIcon"); }
+    QIconEngine *clone() const override { return new ToolbarIconEngine(m_index); }
+
+private:
+    int m_index;
+};
 }  // namespace
 
-void DecodeInBackground()
+void DecodeInBackground(qreal devicePixelRatio)
 {
-    if (!backgroundDecoding().valid())
-        backgroundDecoding() = std::async(std::launch::async, decodeAll).share();
+    // The toolbar's image list holds the 1x pictures whatever the screen.
+    for (const qreal scale : {qreal(1), PictureScaleFor(devicePixelRatio)}) {
+        std::shared_future<ScalePictures> &pictures = decoding(scaleIndex(scale));
+        if (!pictures.valid())
+            pictures = std::async(std::launch::async, decodeScale, scale).share();
+    }
 }
 
 qreal PictureScaleFor(qreal devicePixelRatio)
@@ -99,24 +162,18 @@ void LoadToolbarPictures(TImageList &list)
 QImage ToolbarPicture(int index, qreal scale)
 {
     const int s = scaleIndex(scale);
-    if (const Decoded *decoded = decodedInBackground(); decoded && s >= 0 && index >= 0 && index < ToolbarPictureCount)
-        return decoded->toolbar[index][s];
+    if (s >= 0 && index >= 0 && index < ToolbarPictureCount)
+        return picturesAt(s).toolbar[index];
     return decodeToolbarPicture(index, scale);
 }
 
-QIcon ToolbarIcon(int index)
-{
-    QIcon icon;
-    for (const qreal scale : PictureScales)
-        icon.addPixmap(QPixmap::fromImage(ToolbarPicture(index, scale)));
-    return icon;
-}
+QIcon ToolbarIcon(int index) { return QIcon(new ToolbarIconEngine(index)); }
 
 QImage Logo(qreal scale)
 {
     const int s = scaleIndex(scale);
-    if (const Decoded *decoded = decodedInBackground(); decoded && s >= 0)
-        return decoded->logo[s];
+    if (s >= 0)
+        return picturesAt(s).logo;
     return decodeLogo(scale);
 }
 

@@ -19,11 +19,11 @@ inline constexpr int MainIconSizes[] = {16, 20, 24, 32, 40, 48, 64, 96, 128};
 // The device pixel ratios the toolbar pictures and the logo are drawn for.
 inline constexpr qreal PictureScales[] = {1, 1.25, 1.5, 2};
 
-// Starts decoding the toolbar pictures and the logo, at every scale, on a thread of its own,
-// so that the main thread, which the web engine shares, does not spend the start-up on it.
-// Later calls for them take the decoded ones (waiting for them if need be). Call once, from
-// the main thread, before the window is made; without it each call decodes its own.
-void DecodeInBackground();
+// Each scale's pictures are decoded when first asked for, and kept. This starts decoding those
+// a screen of `devicePixelRatio` shows, and the 1x ones, on a thread of their own, so that the
+// main thread, which the web engine shares, does not spend the start-up on them; calls for
+// them wait for that decoding if need be. Call from the main thread, before the window is made.
+void DecodeInBackground(qreal devicePixelRatio);
 
 // The drawn scale to show on a screen of `devicePixelRatio`: the nearest at or above it (a
 // picture is made smaller to fit, never larger), the largest beyond 2.
@@ -37,7 +37,7 @@ void LoadToolbarPictures(TImageList &list);
 // device pixel ratio.
 QImage ToolbarPicture(int index, qreal scale);
 
-// A toolbar picture at every scale: a button shows the one its screen needs.
+// A toolbar picture as an icon: a button shows the picture drawn for its screen's scale.
 QIcon ToolbarIcon(int index);
 
 // The portal's logo, 210 x 61, drawn at `scale`, one of PictureScales, with that device

@@ -106,6 +106,10 @@ QImage scaledPicture(int picture, qreal scale)
 class VisualResourcesTest : public QObject {
     Q_OBJECT
 private slots:
+    // As the program does for a screen at 150 %: the 1x and 1.5x pictures every test reads come
+    // from the decoding on a thread of its own, those at 1.25x and 2x are decoded when asked for.
+    void initTestCase() { VisualResources::DecodeInBackground(1.5); }
+
     void toolbarListHoldsFivePicturesOfTheListSize()
     {
         TImageList list(VisualResources::ToolbarPictureSize, VisualResources::ToolbarPictureSize);
@@ -393,27 +397,6 @@ private slots:
         for (const Glow &glow : glows) {
             const int hue = hueAt(image, glow.at);
             QVERIFY2(hueNear(hue, glow.hue, 25), qPrintable(QStringLiteral("%1: hue %2").arg(QLatin1String(glow.name)).arg(hue)));
-        }
-    }
-
-    // Last: from here on every picture comes from the background decoding.
-    void picturesDecodedInBackgroundAreThoseDecodedOnTheSpot()
-    {
-        QMap<QString, QImage> onTheSpot;
-        const auto name = [](int picture, qreal scale) { return QStringLiteral("picture %1 at %2x").arg(picture).arg(scale); };
-        for (const qreal scale : VisualResources::PictureScales)
-            for (int picture = -1; picture < VisualResources::ToolbarPictureCount; ++picture)
-                onTheSpot.insert(name(picture, scale), scaledPicture(picture, scale));
-
-        VisualResources::DecodeInBackground();
-        for (const qreal scale : VisualResources::PictureScales) {
-            for (int picture = -1; picture < VisualResources::ToolbarPictureCount; ++picture) {
-                const QImage decoded = scaledPicture(picture, scale);
-                const QImage expected = onTheSpot.value(name(picture, scale));
-                QVERIFY2(decoded == expected, qPrintable(name(picture, scale)));
-                QCOMPARE(decoded.devicePixelRatio(), expected.devicePixelRatio());
-                QCOMPARE(decoded.format(), expected.format());
-            }
         }
     }
 };
