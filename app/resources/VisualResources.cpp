@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <array>
 #include <future>
 #include <iterator>
 
@@ -83,6 +84,26 @@ const ScalePictures &picturesAt(int s)
     return pictures.get();
 }
 
+QString mainIconFile(int size) { return QStringLiteral(":/quillmoor/mainicon-%1.png").arg(size); }
+
+// The application icon at each of its sizes; decoded in the background with the start-up's
+// pictures, as the notification area and the window need it before the window is shown.
+using MainIconPictures = std::array<QImage, std::size(MainIconSizes)>;
+
+MainIconPictures decodeMainIcon()
+{
+    MainIconPictures pictures;
+    for (std::size_t i = 0; i < std::size(MainIconSizes); ++i)
+        pictures[i] = QImage(mainIconFile(MainIconSizes[i]));
+    return pictures;
+}
+
+std::shared_future<MainIconPictures> &mainIconDecoding()
+{
+    static std::shared_future<MainIconPictures> decoding;
+    return decoding;
+}
+
 // A toolbar picture as an icon: the picture drawn for the screen it is shown on, decoded
 // only when a screen of that scale shows it.
 class ToolbarIconEngine : public QIconEngine {
@@ -143,6 +164,8 @@ void DecodeInBackground(qreal devicePixelRatio)
         if (!pictures.valid())
             pictures = std::async(std::launch::async, decodeScale, scale).share();
     }
+    if (!mainIconDecoding().valid())
+        mainIconDecoding() = std::async(std::launch::async, decodeMainIcon).share();
 }
 
 qreal PictureScaleFor(qreal devicePixelRatio)
@@ -180,8 +203,13 @@ QImage Logo(qreal scale)
 QIcon MainIcon()
 {
     QIcon icon;
+    if (mainIconDecoding().valid()) {
+        for (const QImage &picture : mainIconDecoding().get())
+            icon.addPixmap(QPixmap::fromImage(picture));
+        return icon;
+    }
     for (int size : MainIconSizes)
-        icon.addFile(QStringLiteral(":/quillmoor/mainicon-%1.png").arg(size), QSize(size, size));
+        icon.addFile(mainIconFile(size), QSize(size, size));
     return icon;
 }
 

@@ -20,9 +20,10 @@ inline constexpr int MainIconSizes[] = {16, 20, 24, 32, 40, 48, 64, 96, 128};
 inline constexpr qreal PictureScales[] = {1, 1.25, 1.5, 2};
 
 // Each scale's pictures are decoded when first asked for, and kept. This starts decoding those
-// a screen of `devicePixelRatio` shows, and the 1x ones, on a thread of their own, so that the
-// main thread, which the web engine shares, does not spend the start-up on them; calls for
-// them wait for that decoding if need be. Call from the main thread, before the window is made.
+// a screen of `devicePixelRatio` shows, the 1x ones and the application icon on threads of
+// their own, so that the main thread, which the web engine shares, does not spend the start-up
+// on them; calls for them wait for that decoding if need be. Call from the main thread, before
+// the window is made.
 void DecodeInBackground(qreal devicePixelRatio);
 
 // The drawn scale to show on a screen of `devicePixelRatio`: the nearest at or above it (a
