@@ -1,11 +1,15 @@
 #include "app/AccessibilityDetection.h"
 
-#include "app/AccessibilityBusStatus.h"
 #include "app/ToolkitAccessibilitySetting.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QList>
 #include <QLoggingCategory>
+#include <QVariantMap>
 #include <QtGlobal>
 
 // What the look-up cost at start-up (QT_LOGGING_RULES="quillmoor.accessibility.debug=true").
@@ -15,6 +19,50 @@ namespace {
 
 constexpr char EngineFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 constexpr char EngineAccessibilitySwitch[] = "--force-renderer-accessibility";
+
+std::optional<bool> asBool(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::Bool)
+        return std::nullopt;
+    return value.toBool();
+}
+
+QDBusMessage callWithin(QDBusConnection &bus, const QDBusMessage &call, const QDeadlineTimer &deadline)
+{
+    const qint64 left = deadline.remainingTime();
+    if (left <= 0)
+        return QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.Timeout"), QString());
+    return bus.call(call, QDBus::Block, static_cast<int>(left));
+}
+
+// The status the accessibility bus's launcher publishes, as Qt's own bridge reads it. Only a
+// launcher already on the bus is asked: asking by name would start one where it is activatable.
+void readBusStatus(AccessibilitySignals &seen, std::chrono::milliseconds busWait)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    const QDeadlineTimer deadline(busWait);
+    QDBusMessage hasOwner = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("NameHasOwner"));
+    hasOwner << QStringLiteral("org.a11y.Bus");
+    const QDBusMessage owned = callWithin(bus, hasOwner, deadline);
+    if (owned.type() != QDBusMessage::ReplyMessage || !owned.arguments().value(0).toBool())
+        return;
+
+    QDBusMessage getAll = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("GetAll"));
+    getAll << QStringLiteral("org.a11y.Status");
+    const QDBusMessage status = callWithin(bus, getAll, deadline);
+    if (status.type() != QDBusMessage::ReplyMessage)
+        return;
+    const QVariantMap properties = qdbus_cast<QVariantMap>(status.arguments().value(0));
+    seen.screenReaderEnabled = asBool(properties.value(QStringLiteral("ScreenReaderEnabled")));
+    seen.busEnabled = asBool(properties.value(QStringLiteral("IsEnabled")));
+}
 
 }  // namespace
 
@@ -33,14 +81,14 @@ AccessibilitySignals AccessibilitySignals::Read(std::chrono::milliseconds busWai
     seen.qtAlwaysOn = qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     if (AssistiveTechnologyRunning(seen))
         return done();
-    const AccessibilityBusStatus bus = AccessibilityBusStatus::Read(busWait);
-    seen.screenReaderEnabled = bus.screenReaderEnabled;
-    seen.busEnabled = bus.isEnabled;
+    readBusStatus(seen, busWait);
     if (AssistiveTechnologyRunning(seen))
         return done();
     seen.toolkitAccessibility = ToolkitAccessibilitySetting();
     return done();
 }
+
+void AccessibilitySignals::Prepare() { LoadToolkitAccessibilitySettingInBackground(); }
 
 bool AssistiveTechnologyRunning(const AccessibilitySignals &seen)
 {

@@ -16,9 +16,12 @@ struct AccessibilitySignals {
 
     // Reads them in the order they cost, stopping at the first that says yes. The accessibility
     // bus's status is asked only when its launcher is already on the session bus (nothing is
-    // started for it) and is given at most `busWait` in all. Needs no application object, so
-    // the program reads them on a thread of their own while it makes one.
+    // started for it) and is given at most `busWait` in all.
     static AccessibilitySignals Read(std::chrono::milliseconds busWait);
+
+    // Starts loading what Read() needs beyond Qt, on a thread of its own, before the
+    // application object is made; Read() waits for it if need be.
+    static void Prepare();
 };
 
 // Whether an assistive technology is there to read the pages: any one signal that says so.
@@ -32,9 +35,9 @@ QByteArray WithEngineAccessibility(const QByteArray &engineFlags);
 // The engine reads its flags once, when the first browsing profile is made; Release() gives the
 // environment back its own value afterwards, so programs started from ours do not inherit it.
 //
-//     auto seen = std::async(std::launch::async, &AccessibilitySignals::Read, EngineAccessibility::BusWait);
+//     AccessibilitySignals::Prepare();
 //     QApplication application(...);
-//     EngineAccessibility engineAccessibility(seen.get());
+//     EngineAccessibility engineAccessibility(AccessibilitySignals::Read(EngineAccessibility::BusWait));
 //     Quillmoor program(...);  // makes the profile
 //     engineAccessibility.Release();
 //

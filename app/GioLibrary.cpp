@@ -20,7 +20,7 @@ std::optional<GioLibrary> load()
     void *library = dlopen("libgio-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
     if (!library)
         return std::nullopt;
-    // The GObject and GLib functions are found through GIO's own dependencies.
+    // GObject's function is found through GIO's own dependencies.
     GioLibrary gio{};
     const bool complete =
         resolve(library, "g_settings_schema_source_get_default", gio.settings_schema_source_get_default)
@@ -29,15 +29,7 @@ std::optional<GioLibrary> load()
         && resolve(library, "g_settings_schema_unref", gio.settings_schema_unref)
         && resolve(library, "g_settings_new_full", gio.settings_new_full)
         && resolve(library, "g_settings_get_boolean", gio.settings_get_boolean)
-        && resolve(library, "g_dbus_connection_new_for_address_sync", gio.dbus_connection_new_for_address_sync)
-        && resolve(library, "g_dbus_connection_call_sync", gio.dbus_connection_call_sync)
-        && resolve(library, "g_dbus_connection_close_sync", gio.dbus_connection_close_sync)
-        && resolve(library, "g_dbus_address_escape_value", gio.dbus_address_escape_value)
-        && resolve(library, "g_object_unref", gio.object_unref) && resolve(library, "g_variant_new", gio.variant_new)
-        && resolve(library, "g_variant_get", gio.variant_get) && resolve(library, "g_variant_lookup", gio.variant_lookup)
-        && resolve(library, "g_variant_ref_sink", gio.variant_ref_sink)
-        && resolve(library, "g_variant_unref", gio.variant_unref) && resolve(library, "g_error_free", gio.error_free)
-        && resolve(library, "g_free", gio.free);
+        && resolve(library, "g_object_unref", gio.object_unref);
     if (!complete)
         return std::nullopt;
     return gio;

@@ -2,6 +2,8 @@
 
 #include "app/GioLibrary.h"
 
+#include <future>
+
 std::optional<bool> ToolkitAccessibilitySetting()
 {
     const GioLibrary *gio = GioLibrary::Get();
@@ -22,4 +24,9 @@ std::optional<bool> ToolkitAccessibilitySetting()
     }
     gio->settings_schema_unref(schema);
     return value;
+}
+
+void LoadToolkitAccessibilitySettingInBackground()
+{
+    static const std::future<void> loading = std::async(std::launch::async, [] { GioLibrary::Get(); });
 }

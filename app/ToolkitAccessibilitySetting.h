@@ -6,3 +6,8 @@
 // toolkit-accessibility), which GNOME, MATE and Cinnamon turn on with a screen reader.
 // Unknown where the desktop has no such setting.
 std::optional<bool> ToolkitAccessibilitySetting();
+
+// Starts loading what reading the setting needs (GLib's GIO and the libraries it needs) on a
+// thread of its own; a read asked for meanwhile waits for it. Loading them takes a few
+// milliseconds that the program spends making its application object meanwhile.
+void LoadToolkitAccessibilitySettingInBackground();

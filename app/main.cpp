@@ -11,8 +11,6 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
-#include <future>
-
 int main(int argc, char *argv[])
 {
     // The portal is forms and lists: drawing the views in software answers a press sooner and
@@ -20,11 +18,10 @@ int main(int argc, char *argv[])
     // the tray. Must be chosen before the application object exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QtPlatformChoice platformChoice(ChooseQtPlatform(SessionEnvironment::Current()));
-    // Pages reach a screen reader only with the engine's accessibility on, which it reads once,
-    // when it starts. What the desktop says is read meanwhile: the application object takes
-    // longer to make than the answer takes to come.
-    std::future<AccessibilitySignals> accessibility =
-        std::async(std::launch::async, &AccessibilitySignals::Read, EngineAccessibility::BusWait);
+    // What the desktop says about screen readers is read once the application object exists
+    // (no thread reads the environment while Qt changes it); what the read needs is loaded
+    // meanwhile.
+    AccessibilitySignals::Prepare();
     GuardedApplication qtApplication(argc, argv, QStringLiteral("Quillmoor"));
     platformChoice.Release();
     VisualResources::DecodeInBackground(qtApplication.devicePixelRatio());
@@ -35,7 +32,8 @@ int main(int argc, char *argv[])
     // What is Qt's own (standard buttons, the file dialog) speaks the desktop's language.
     QtTranslations::Install(qtApplication);
 
-    EngineAccessibility engineAccessibility(accessibility.get());
+    // Pages reach a screen reader only with the engine's accessibility on, which it reads once.
+    EngineAccessibility engineAccessibility(AccessibilitySignals::Read(EngineAccessibility::BusWait));
     Quillmoor program(QtDesktopServices(QApplication::applicationName()));
     engineAccessibility.Release();
     program.Show();

@@ -102,6 +102,16 @@ private:
 class AccessibilityDetectionTest : public QObject {
     Q_OBJECT
 private slots:
+    // First, as in the program: the read that comes while what it needs is still loading in
+    // the background waits for the loading and reads the desktop's setting.
+    void readRightAfterPreparing()
+    {
+        const ScopedEnvironment alwaysOn("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", std::nullopt);
+        AccessibilitySignals::Prepare();
+        const AccessibilitySignals seen = AccessibilitySignals::Read(EngineAccessibility::BusWait);
+        QCOMPARE(seen.toolkitAccessibility, std::optional<bool>(desktopSetting()));
+    }
+
     void decision_data()
     {
         QTest::addColumn<AccessibilitySignals>("seen");
