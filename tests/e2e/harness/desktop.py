@@ -476,9 +476,17 @@ class ScriptedDesktop:
 
     def windows(self):
         """The window manager's windows (wmctrl -lpx). The geometry is read from X itself:
-        wmctrl -G reports positions shifted by the decoration under openbox."""
+        wmctrl -G reports positions shifted by the decoration under openbox.
+
+        A window that closes while wmctrl reads its properties ends wmctrl with an X error
+        (BadWindow) and a short or empty list: the listing is then taken again."""
         found = []
-        out = self.run(["wmctrl", "-lpx"], check=False)
+        for _ in range(10):
+            result = subprocess.run(["wmctrl", "-lpx"], env=self.env(), stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+            if result.returncode == 0:
+                break
+        out = result.stdout.decode("utf-8", "replace")
         with XConnection(self.display) as x:
             for line in out.splitlines():
                 parts = line.split(None, 5)
