@@ -377,10 +377,13 @@ class ScriptedDesktop:
 
     # -- tools --------------------------------------------------------------------------
 
+    def _run_tool(self, argv, timeout=30):
+        return subprocess.run([str(a) for a in argv], env=self.env(), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+
     def run(self, argv, check=True, timeout=30):
         """Runs a tool on this display and returns its stdout as text."""
-        result = subprocess.run([str(a) for a in argv], env=self.env(), stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        result = self._run_tool(argv, timeout)
         if check and result.returncode != 0:
             raise RuntimeError("%s failed (%d): %s" % (" ".join(map(str, argv)), result.returncode,
                                                        result.stderr.decode("utf-8", "replace")))
@@ -482,8 +485,7 @@ class ScriptedDesktop:
         (BadWindow) and a short or empty list: the listing is then taken again."""
         found = []
         for _ in range(10):
-            result = subprocess.run(["wmctrl", "-lpx"], env=self.env(), stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+            result = self._run_tool(["wmctrl", "-lpx"])
             if result.returncode == 0:
                 break
         out = result.stdout.decode("utf-8", "replace")
