@@ -58,9 +58,11 @@ class MainWindowTest(ProgramTestCase):
         self.assertTrue(opened, "nothing reached the system browser")
         self.assertEqual(opened[-1]["args"], [self.main_url("/?PG=HOME")])
         # The view must request nothing: a navigation would have started before the page
-        # reports a press that came after the logo's.
+        # reports a press that came after the logo's. The engine's fetch of the shown page's
+        # icon is no navigation: on a slow run it comes after the page has loaded.
         self.program.probe_page()
-        pages = [r["url"] for r in self.portal.find(lambda r: not r["path"].startswith("/__"), since)]
+        pages = [r["url"] for r in self.portal.find(
+            lambda r: not r["path"].startswith("/__") and r["path"] != "/favicon.ico", since)]
         self.assertEqual(pages, [])
 
     def test_4_close_button_keeps_the_process_running(self):
