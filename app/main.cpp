@@ -1,6 +1,7 @@
 // Quillmoor: a desktop window on the Zorvani purchasing portal.
 
 #include "app/AccessibilityDetection.h"
+#include "app/FontConfigurationLoading.h"
 #include "app/QtTranslations.h"
 #include "app/Quillmoor.h"
 #include "app/resources/VisualResources.h"
@@ -34,7 +35,10 @@ int main(int argc, char *argv[])
 
     // Pages reach a screen reader only with the engine's accessibility on, which it reads once.
     EngineAccessibility engineAccessibility(AccessibilitySignals::Read(EngineAccessibility::BusWait));
+    // The engine's start needs the font configuration; it is loaded meanwhile.
+    FontConfigurationLoading fontConfiguration;
     Quillmoor program(QtDesktopServices(QApplication::applicationName()));
+    fontConfiguration.Wait();
     engineAccessibility.Release();
     program.Show();
     return qtApplication.exec();
