@@ -1,6 +1,5 @@
 #include "app/browser/BrowserProfile.h"
 
-#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -11,9 +10,6 @@ BrowserProfile::BrowserProfile(QObject *parent)
     // come and go with the tray, so the login must outlast the process.
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-    // The engine reads the cookies from disk when a request first needs them, and the home
-    // page's request would wait for that; asked for now, they are read while the window is made.
-    m_profile->cookieStore()->loadAllCookies();
     QWebEngineSettings *settings = m_profile->settings();
     // A window a page opens without a user's press is never shown (see BrowserPage), and the
     // engine would still build a whole page for each one before asking: a burst of hundreds
