@@ -1132,9 +1132,11 @@ def main(argv=None):
             if args.accessibility_only:
                 subjects = subjects[:1]
                 args.warmup = args.runs = args.sessions = 0
-            # Rounds over all programs, so a change in the machine's load falls on each alike.
+            # Rounds over all programs, so a change in the machine's load falls on each alike;
+            # every other round in reverse, so that no program always follows the same one: with
+            # a fixed order, two builds 6 ms apart measured 20-50 ms apart.
             for n in range(args.warmup + args.runs):
-                for subject in subjects:
+                for subject in (subjects if n % 2 == 0 else subjects[::-1]):
                     log("start-up %s %d/%d%s" % (subject.label, n + 1, args.warmup + args.runs,
                                                   " (warm-up)" if n < args.warmup else ""))
                     figures = measure_startup(subject, desktop, portal, args.settle)
