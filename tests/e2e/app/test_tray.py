@@ -39,8 +39,9 @@ class TrayLifeOnTint2(TrayLifeCases, ProgramTestCase):
         self.desktop.maximize_window(self.window.id)
         util.wait_until(lambda: {"maximized_vert", "maximized_horz"} <= self.desktop.window_state(self.window.id),
                         10, "the window to maximise")
-        util.wait_until(lambda: self.geometry()[2] > 974, 10, "the maximised size")
-        maximised = self.geometry()
+        # The window manager resizes and moves the window in separate steps: the maximised
+        # geometry is the one that is wide and lies wholly on the screen.
+        maximised = util.wait_until(lambda: self._maximised_geometry(), 10, "the maximised geometry")
         hide_to_tray(self.program, self.window.id)
         shoot(self.desktop, "2-hidden")
         restore_from_tray(self.program, self.window.id)
@@ -49,6 +50,14 @@ class TrayLifeOnTint2(TrayLifeCases, ProgramTestCase):
         util.wait_until(lambda: self.geometry() == maximised, 5, "the maximised geometry %s" % (maximised,))
         self.desktop.run(["wmctrl", "-ir", "0x%x" % self.window.id, "-b", "remove,maximized_vert,maximized_horz"])
         util.wait_until(lambda: self.geometry()[2] == 974, 10, "the normal size again")
+
+    def _maximised_geometry(self):
+        geometry = self.geometry()
+        if geometry is None:
+            return None
+        x, y, width, height = geometry
+        on_screen = x >= 0 and y >= 0 and x + width <= self.desktop.width and y + height <= self.desktop.height
+        return geometry if width > 974 and on_screen else None
 
     def test_5a_menu_is_up_before_the_right_button_is_released(self):
         icon = wait_our_tray_icon(self.desktop, self.program.pid)
