@@ -55,6 +55,8 @@ class RealShellCases:
         self.assert_back_in_front(self.before)
 
     def test_1_icon_shows_with_its_tip_once(self):
+        # Where the shell put the window once it has dealt with the program's first requests.
+        self.program.settled()
         type(self).before = self.geometry()
         icon = self.icon()
         self.assertEqual(icon.name, TIP)
