@@ -2,33 +2,50 @@
 
 #include <QtGlobal>
 
+namespace {
+constexpr char PlatformVariable[] = "QT_QPA_PLATFORM";
+constexpr char XcbGlIntegrationVariable[] = "QT_XCB_GL_INTEGRATION";
+
+bool setIfChosen(const char *variable, const QByteArray &value)
+{
+    if (value.isEmpty())
+        return false;
+    qputenv(variable, value);
+    return true;
+}
+}  // namespace
+
 SessionEnvironment SessionEnvironment::Current()
 {
-    return {qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
-            qgetenv("XDG_SESSION_TYPE")};
+    return {qgetenv(PlatformVariable), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"),
+            qgetenv(XcbGlIntegrationVariable)};
 }
 
-QByteArray ChooseQtPlatform(const SessionEnvironment &environment)
+QtPlatformSettings ChooseQtPlatform(const SessionEnvironment &environment)
 {
+    QtPlatformSettings settings;
+    if (environment.xcbGlIntegration.trimmed().isEmpty())
+        settings.xcbGlIntegration = QByteArrayLiteral("none");
     if (!environment.qpaPlatform.trimmed().isEmpty() || environment.display.isEmpty())
-        return {};
+        return settings;
     const bool waylandSession = !environment.waylandDisplay.isEmpty()
         || environment.sessionType.trimmed().toLower() == "wayland";
-    return waylandSession ? QByteArrayLiteral("xcb") : QByteArray();
+    if (waylandSession)
+        settings.platform = QByteArrayLiteral("xcb");
+    return settings;
 }
 
-QtPlatformChoice::QtPlatformChoice(const QByteArray &platform)
+QtPlatformChoice::QtPlatformChoice(const QtPlatformSettings &settings)
+    : m_platformSet(setIfChosen(PlatformVariable, settings.platform)),
+      m_glIntegrationSet(setIfChosen(XcbGlIntegrationVariable, settings.xcbGlIntegration))
 {
-    if (platform.isEmpty())
-        return;
-    qputenv("QT_QPA_PLATFORM", platform);
-    m_set = true;
 }
 
 void QtPlatformChoice::Release()
 {
-    if (!m_set)
-        return;
-    qunsetenv("QT_QPA_PLATFORM");
-    m_set = false;
+    if (m_platformSet)
+        qunsetenv(PlatformVariable);
+    if (m_glIntegrationSet)
+        qunsetenv(XcbGlIntegrationVariable);
+    m_platformSet = m_glIntegrationSet = false;
 }

@@ -37,6 +37,15 @@ class MainWindowTest(ProgramTestCase):
             self.fail("the window is at %s, not centred at 974 x 562" % (geometry(),))
         self.program.wait_page_shown("home")
 
+    def test_1a_no_opengl_driver_is_loaded(self):
+        # The program draws in software: a driver loaded only to be probed costs the start-up
+        # a good part of its time (with a software driver, its compiler too) and the memory.
+        self.program.wait_page_shown("home")
+        with open("/proc/%d/maps" % self.program.pid, encoding="utf-8") as maps:
+            drivers = sorted({line.split()[-1] for line in maps
+                              if any(name in line for name in ("libGLX_mesa", "libEGL_mesa", "_dri.so"))})
+        self.assertEqual(drivers, [])
+
     def test_2_each_toolbar_button_requests_its_address(self):
         forum_url = "http://%s/" % self.portal.forum_host
         expected = {"求购信息": self.main_url("/qg/"), "供应信息": self.main_url("/gy/"),

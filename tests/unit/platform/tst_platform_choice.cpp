@@ -39,41 +39,85 @@ private slots:
         QFETCH(QByteArray, waylandDisplay);
         QFETCH(QByteArray, sessionType);
         QFETCH(QByteArray, chosen);
-        QCOMPARE(ChooseQtPlatform({qpaPlatform, display, waylandDisplay, sessionType}), chosen);
+        QCOMPARE(ChooseQtPlatform({qpaPlatform, display, waylandDisplay, sessionType, {}}).platform, chosen);
+    }
+
+    // The program draws in software: the X11 platform is asked not to load OpenGL, in every
+    // session, unless the user said otherwise.
+    void glIntegration_data()
+    {
+        QTest::addColumn<QByteArray>("qpaPlatform");
+        QTest::addColumn<QByteArray>("xcbGlIntegration");
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::newRow("X11 session") << QByteArray() << QByteArray() << QByteArray("none");
+        QTest::newRow("user's platform, ours for OpenGL") << QByteArray("xcb") << QByteArray() << QByteArray("none");
+        QTest::newRow("user's choice stands") << QByteArray() << QByteArray("xcb_glx") << QByteArray();
+        QTest::newRow("an empty setting is no choice") << QByteArray() << QByteArray(" ") << QByteArray("none");
+    }
+
+    void glIntegration()
+    {
+        QFETCH(QByteArray, qpaPlatform);
+        QFETCH(QByteArray, xcbGlIntegration);
+        QFETCH(QByteArray, chosen);
+        QCOMPARE(ChooseQtPlatform({qpaPlatform, ":0", {}, "x11", xcbGlIntegration}).xcbGlIntegration, chosen);
+        QCOMPARE(ChooseQtPlatform({qpaPlatform, ":0", "wayland-0", "wayland", xcbGlIntegration}).xcbGlIntegration,
+                 chosen);
     }
 
     // The choice is for the application object only: once released (or gone), a program the
     // user opens from ours does not inherit it.
     void choiceLastsUntilReleased()
     {
-        const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
-        const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-        qunsetenv("QT_QPA_PLATFORM");
+        const SavedVariable platform("QT_QPA_PLATFORM"), glIntegration("QT_XCB_GL_INTEGRATION");
+        const QtPlatformSettings chosen{"xcb", "none"};
         {
-            QtPlatformChoice choice("xcb");
+            QtPlatformChoice choice(chosen);
             QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb"));
-            QCOMPARE(SessionEnvironment::Current().qpaPlatform, QByteArray("xcb"));
+            QCOMPARE(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("none"));
+            const SessionEnvironment seen = SessionEnvironment::Current();
+            QCOMPARE(seen.qpaPlatform, QByteArray("xcb"));
+            QCOMPARE(seen.xcbGlIntegration, QByteArray("none"));
             choice.Release();
             QVERIFY(!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+            QVERIFY(!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
         }
         {
-            QtPlatformChoice choice("xcb");
+            QtPlatformChoice choice(chosen);
         }
         QVERIFY(!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+        QVERIFY(!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
 
-        // No choice made: the user's setting is left exactly as it was.
+        // No choice made: the user's settings are left exactly as they were.
         qputenv("QT_QPA_PLATFORM", "wayland");
+        qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
         {
-            QtPlatformChoice choice(ChooseQtPlatform({qgetenv("QT_QPA_PLATFORM"), ":0", "wayland-0", "wayland"}));
+            QtPlatformChoice choice(ChooseQtPlatform(SessionEnvironment::Current()));
             choice.Release();
         }
         QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("wayland"));
-
-        if (wasSet)
-            qputenv("QT_QPA_PLATFORM", saved);
-        else
-            qunsetenv("QT_QPA_PLATFORM");
+        QCOMPARE(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("xcb_egl"));
     }
+
+private:
+    // Takes a variable out of the environment and puts it back as it was.
+    struct SavedVariable {
+        explicit SavedVariable(const char *name)
+            : name(name), wasSet(qEnvironmentVariableIsSet(name)), value(qgetenv(name))
+        {
+            qunsetenv(name);
+        }
+        ~SavedVariable()
+        {
+            if (wasSet)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
 };
 
 QTEST_APPLESS_MAIN(PlatformChoiceTest)
