@@ -56,7 +56,8 @@ WEBKIT_VIEW = BENCH_DIR / "webkit_view.py"
 # heading of quillmoor's ratio to it.
 PROGRAMS = (("quillmoor", "quillmoor", None), ("floor", "engine floor", "ours/floor"),
             ("chromium", "chromium", "ours/chromium"), ("webkit", "webkitgtk view", "ours/webkitgtk"),
-            ("epiphany", "GNOME Web", "ours/GNOME Web"), ("floor_sw", "floor, software", "ours/floor sw"))
+            ("epiphany", "GNOME Web", "ours/GNOME Web"), ("floor_sw", "floor, software", "ours/floor sw"),
+            ("floor_sw_nogl", "floor no GL", "ours/no GL"))
 WINDOW_SIZE = (974, 562)
 
 # Toolbar buttons in the main window's client area: left edge x; all at y 2, 55 x 67.
@@ -376,6 +377,16 @@ class SoftwareFloor(Floor):
 
     def argv(self, home, portal):
         return [self.binary, "--software", portal.main_url("/?PG=HOME")]
+
+
+class SoftwareFloorWithoutOpenGL(SoftwareFloor):
+    """The floor drawing in software with the X11 platform asked for no OpenGL, as quillmoor
+    asks for it: the limit of the program's start-up as the program now starts."""
+
+    def environment(self, desktop, portal, home):
+        env = super().environment(desktop, portal, home)
+        env["QT_XCB_GL_INTEGRATION"] = "none"
+        return env
 
 
 class Chromium(Subject):
@@ -985,6 +996,9 @@ def report(results, args, out=sys.stdout):
     sw_first, sw_later = per_round_ratio("loaded_ms", "floor_sw"), per_round_ratio("later_loaded_ms", "floor_sw")
     p("start to home loaded over the floor drawing in software, median of per-round ratios: first %s, later %s"
       % (fmt(sw_first, 2, "x"), fmt(sw_later, 2, "x")))
+    p("  and over the same floor asked for no OpenGL, as the program asks: first %s, later %s"
+      % (fmt(per_round_ratio("loaded_ms", "floor_sw_nogl"), 2, "x"),
+         fmt(per_round_ratio("later_loaded_ms", "floor_sw_nogl"), 2, "x")))
     p()
     p("targets (for the program to reach; reported, not asserted)")
     for label, value, test, digits, unit in (
@@ -1101,7 +1115,8 @@ def main(argv=None):
 
     subjects = [Subject("quillmoor", "quillmoor", args.quillmoor, MAIN_TITLE, extra_env),
                 Floor("floor", "engine floor", args.floor, FLOOR_TITLE, extra_env),
-                SoftwareFloor("floor_sw", "floor, software", args.floor, FLOOR_TITLE, extra_env)]
+                SoftwareFloor("floor_sw", "floor, software", args.floor, FLOOR_TITLE, extra_env),
+                SoftwareFloorWithoutOpenGL("floor_sw_nogl", "floor no GL", args.floor, FLOOR_TITLE, extra_env)]
     if args.chromium:
         subjects.append(Chromium("chromium", "chromium", args.chromium))
     else:
