@@ -241,7 +241,12 @@ def open_tray_menu(program):
     """Opens the icon's menu, whoever draws it, and returns its windows."""
     icon = wait_our_tray_icon(program.desktop, program.pid)
     park_pointer(program.desktop)
-    return program.desktop.tray.open_menu(icon)
+    menus = program.desktop.tray.open_menu(icon)
+    # A menu the program draws takes the keyboard once the program has seen it mapped: keys
+    # sent before then go to the window that had the focus. A program busy with a page
+    # (a box loop) can see it late.
+    program.settled()
+    return menus
 
 
 def bring_to_front(program, window):
