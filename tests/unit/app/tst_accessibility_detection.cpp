@@ -3,6 +3,7 @@
 
 #include "app/AccessibilityDetection.h"
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -72,30 +73,6 @@ AccessibilitySignals said(bool alwaysOn, std::optional<bool> screenReader, std::
     return seen;
 }
 
-// Sets an environment variable for one scope and puts back what was there.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char *name, const std::optional<QByteArray> &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 }  // namespace
 

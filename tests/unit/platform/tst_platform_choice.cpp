@@ -1,4 +1,5 @@
 #include "platform/PlatformChoice.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <QtTest>
 
@@ -69,7 +70,8 @@ private slots:
     // user opens from ours does not inherit it.
     void choiceLastsUntilReleased()
     {
-        const SavedVariable platform("QT_QPA_PLATFORM"), glIntegration("QT_XCB_GL_INTEGRATION");
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", std::nullopt);
+        const ScopedEnvironment glIntegration("QT_XCB_GL_INTEGRATION", std::nullopt);
         const QtPlatformSettings chosen{"xcb", "none"};
         {
             QtPlatformChoice choice(chosen);
@@ -98,26 +100,6 @@ private slots:
         QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("wayland"));
         QCOMPARE(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("xcb_egl"));
     }
-
-private:
-    // Takes a variable out of the environment and puts it back as it was.
-    struct SavedVariable {
-        explicit SavedVariable(const char *name)
-            : name(name), wasSet(qEnvironmentVariableIsSet(name)), value(qgetenv(name))
-        {
-            qunsetenv(name);
-        }
-        ~SavedVariable()
-        {
-            if (wasSet)
-                qputenv(name, value);
-            else
-                qunsetenv(name);
-        }
-        const char *name;
-        bool wasSet;
-        QByteArray value;
-    };
 };
 
 QTEST_APPLESS_MAIN(PlatformChoiceTest)
