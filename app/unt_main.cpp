@@ -23,11 +23,16 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QToolButton>
 #include <QWindow>
+
+// How the program came to end, for a test that waits for the end in vain
+// (QT_LOGGING_RULES="quillmoor.window.commands.debug=true").
+Q_LOGGING_CATEGORY(lcCommands, "quillmoor.window.commands", QtInfoMsg)
 
 namespace {
 QString portalUrl(TPortalPage page) { return QString::fromStdString(PortalUrl(page)); }
@@ -212,12 +217,14 @@ void TForm1::pm_showmainClick()
 
 void TForm1::pm_exitClick()
 {
+    qCDebug(lcCommands, "exit chosen from the tray menu");
     FExitRequested = true;
     close();
 }
 
 void TForm1::Terminate()
 {
+    qCDebug(lcCommands, "termination requested");
     m_closingForReal = true;
     close();
 }
@@ -248,6 +255,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     // Without an icon in the notification area a hidden program would be out of reach:
     // then a close request ends it.
     if (FExitRequested || m_closingForReal || !hidesToTray()) {
+        qCDebug(lcCommands, "the main window closes: the program ends");
         event->accept();
         // Closing the main form ends the program, also from inside a nested loop.
         QCoreApplication::quit();

@@ -152,7 +152,9 @@ class Quillmoor:
         try:
             self.exit_code = self._proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise TimeoutError("quillmoor still running after %.1f s" % timeout) from None
+            report = self.failure_report()
+            raise TimeoutError("quillmoor still running after %.1f s%s" % (timeout, "\n" + report if report else "")) \
+                from None
         return self.exit_code
 
     def helpers(self):
