@@ -42,6 +42,18 @@ bool BrowserHostFilter::discardsShortcut(QObject *receiver, const QKeyEvent *eve
                                    VirtualKeyForQtKey(event->key()));
 }
 
+bool BrowserHostFilter::performsCommand(QObject *receiver, const QKeyEvent *event)
+{
+    BrowserView *view = ViewOf(receiver);
+    if (!view)
+        return false;
+    // The page is the engine's widget inside the view; anything else in it is a bar of ours.
+    const bool inPage = receiver == view || receiver == view->focusProxy();
+    const PageCommand command =
+        PageCommandForKey(event->key(), event->modifiers(), inPage ? KeyPlace::Page : KeyPlace::Bar);
+    return view->Perform(command);
+}
+
 void BrowserHostFilter::focusPageUnderPointer(QObject *receiver)
 {
     BrowserView *view = ViewOf(receiver);
@@ -98,6 +110,8 @@ bool BrowserHostFilter::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         trackModifier(key, true);
         if (discardsShortcut(watched, key))
+            return true;
+        if (performsCommand(watched, key))
             return true;
         if (!key->isAutoRepeat())
             noteUserAction(watched);

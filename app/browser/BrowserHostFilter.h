@@ -12,6 +12,8 @@ class QWidget;
 
 // The program-wide part of how the views answer the desktop: installed on the application,
 // it sees every event before the widgets do.
+//  - the browser commands' keys in a view (print, find, history, reload, zoom: PageCommand),
+//    carried out by the view before the engine or the page sees them;
 //  - the Ctrl-shortcut rule for key presses in a page (a caught key reaches neither the
 //    engine nor the page), with left and right Ctrl and Alt told apart;
 //  - a press of a key or a mouse button in a page is the user action that lets the page hand
@@ -38,6 +40,8 @@ protected:
 private:
     void trackModifier(const QKeyEvent *event, bool down);
     bool discardsShortcut(QObject *receiver, const QKeyEvent *event);
+    // A browser command's key (PageCommand) in a view: carried out, and kept from the page.
+    bool performsCommand(QObject *receiver, const QKeyEvent *event);
     void focusPageUnderPointer(QObject *receiver);
     void noteUserAction(QObject *receiver);
     void returnFocusToPage();

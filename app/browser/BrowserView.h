@@ -1,11 +1,25 @@
 #pragma once
 
+#include "app/browser/PageCommand.h"
+
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWebEngineView>
 
 class QWebEngineProfile;
 
-// The web-page view of both windows. The program drives it through NavigateTo alone.
+// What carries out the view's commands (PageCommand): printing, the find bar, history and
+// reload, zoom. Each is made by the view and asked in the order it was added.
+class PageCommandHandler {
+public:
+    virtual ~PageCommandHandler() = default;
+    // Carries the command out and returns true, or returns false to leave it to the next one.
+    virtual bool Handle(PageCommand command) = 0;
+};
+
+// The web-page view of both windows. The program drives it through NavigateTo; the user's
+// browser commands (keys in the page) come through Perform.
 class BrowserView : public QWebEngineView {
     Q_OBJECT
 public:
@@ -18,6 +32,28 @@ public:
     // Starts loading an address (see ResolveNavigation for what is sent); returns at once.
     void NavigateTo(const QString &address);
 
+    // Carries out a browser command; false when nothing took it.
+    bool Perform(PageCommand command);
+    // Handlers live as long as the view (they are its children or the view owns them).
+    void AddCommandHandler(PageCommandHandler *handler);
+
+    // A bar shown with the page, above it (a question of the program's) or below it (the find
+    // bar): the page gives up the bar's height while the bar is visible. The view does not
+    // take ownership; a bar is normally the view's child.
+    enum class BarPlace { Top, Bottom };
+    void SetBar(BarPlace place, QWidget *bar);
+
     // Characters whose Ctrl shortcut is discarded in a page.
     QString DisableCtrlShortcuts = QStringLiteral("N");
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeBars();
+
+    QList<PageCommandHandler *> m_handlers;
+    QPointer<QWidget> m_topBar;
+    QPointer<QWidget> m_bottomBar;
 };
