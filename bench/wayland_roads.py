@@ -8,7 +8,7 @@ Wayland desktop (weston with Xwayland and a seat, the scripted StatusNotifierIte
     python3 bench/wayland_roads.py --quillmoor build/bin/quillmoor [--runs 3] [--cycles 3]
 
 For each: the time from the process's start to the home page's request and load report at
-the demo portal, the memory of the run's processes 2 s later (as bench.py measures them),
+the demo portal, the memory of the run's processes 2 s later (as bench.py measures them, measure/procfs.py),
 where weston shows the window (its centre against the screen's), and over hide/restore
 cycles (close button, then Activate from the host, with another window in front
 meanwhile) whether the window comes back at the same place and size, and in front.
@@ -26,7 +26,7 @@ BENCH_DIR = Path(__file__).resolve().parent
 sys.path.insert(0, str(BENCH_DIR.parent / "tests" / "e2e"))
 sys.path.insert(0, str(BENCH_DIR))
 
-from bench import tree_memory  # noqa: E402
+from measure.procfs import tree_memory  # noqa: E402
 from harness import DemoPortal, Quillmoor, util  # noqa: E402
 from harness.wayland import WaylandDesktop  # noqa: E402
 

@@ -1,9 +1,9 @@
 #include "platform/qt/DesktopNotifyArea.h"
 
 #include "platform/MessageWindows.h"
-#include "platform/qt/QtNotifyArea.h"
-#include "platform/qt/SniNotifyArea.h"
-#include "platform/qt/StatusNotifierWatch.h"
+#include "platform/qt/x11/QtNotifyArea.h"
+#include "platform/qt/sni/SniNotifyArea.h"
+#include "platform/qt/sni/StatusNotifierWatch.h"
 
 DesktopNotifyArea::DesktopNotifyArea(MessageWindows &messageWindows, const QString &id, const QDBusConnection &bus,
                                      QObject *parent)

@@ -2,7 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/qt/HiddenWindowFocus.h"
-#include "platform/qt/X11WindowManager.h"
+#include "platform/qt/x11/X11WindowManager.h"
 
 #include <QApplication>
 #include <QEvent>

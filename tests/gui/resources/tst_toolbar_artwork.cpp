@@ -9,7 +9,7 @@
 #include "platform/MessageWindows.h"
 #include "platform/SessionEnd.h"
 #include "platform/qt/QtApplicationWindow.h"
-#include "platform/qt/QtNotifyArea.h"
+#include "platform/qt/x11/QtNotifyArea.h"
 #include "platform/qt/QtSessionEvents.h"
 #include "platform/qt/QtTrayPlatform.h"
 #include "tests/support/ScreenPictures.h"

@@ -3,10 +3,10 @@
 
 #include "platform/MessageWindows.h"
 #include "platform/NotifyIconData.h"
-#include "platform/qt/SniNotifyArea.h"
-#include "platform/qt/SniTypes.h"
-#include "platform/qt/StatusNotifierItem.h"
-#include "platform/qt/StatusNotifierWatch.h"
+#include "platform/qt/sni/SniNotifyArea.h"
+#include "platform/qt/sni/SniTypes.h"
+#include "platform/qt/sni/StatusNotifierItem.h"
+#include "platform/qt/sni/StatusNotifierWatch.h"
 #include "tests/support/FakeStatusNotifierWatcher.h"
 #include "tests/support/PrivateSessionBus.h"
 

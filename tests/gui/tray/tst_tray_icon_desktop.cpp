@@ -6,7 +6,7 @@
 #include "platform/NotifyArea.h"
 #include "platform/NotifyIconData.h"
 #include "platform/PopupMenu.h"
-#include "platform/qt/QtNotifyArea.h"
+#include "platform/qt/x11/QtNotifyArea.h"
 #include "platform/qt/QtTrayPlatform.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/TrayEventLog.h"

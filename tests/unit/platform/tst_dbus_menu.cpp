@@ -1,8 +1,8 @@
 // A menu as a tray host sees it over dbusmenu: its tree, item properties, and what the host's
 // events do.
 
-#include "platform/qt/DBusMenuExporter.h"
-#include "platform/qt/DBusMenuModel.h"
+#include "platform/qt/sni/DBusMenuExporter.h"
+#include "platform/qt/sni/DBusMenuModel.h"
 
 #include <QAction>
 #include <QActionGroup>

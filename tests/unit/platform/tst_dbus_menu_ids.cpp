@@ -1,8 +1,8 @@
 // A menu item's id over dbusmenu names one action for good: an action made where a deleted
 // one was (the same address) is a new item to the host, and the old id names nothing.
 
-#include "platform/qt/DBusMenuExporter.h"
-#include "platform/qt/DBusMenuModel.h"
+#include "platform/qt/sni/DBusMenuExporter.h"
+#include "platform/qt/sni/DBusMenuModel.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 // The icon's picture as a StatusNotifierItem host receives it.
 
-#include "platform/qt/SniTypes.h"
+#include "platform/qt/sni/SniTypes.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "platform/qt/QtNotifyArea.h"
+#include "platform/qt/x11/QtNotifyArea.h"
 
 #include "platform/Icon.h"
 #include "platform/MessageWindows.h"

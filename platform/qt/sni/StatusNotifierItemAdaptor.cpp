@@ -1,6 +1,6 @@
-#include "platform/qt/StatusNotifierItemAdaptor.h"
+#include "platform/qt/sni/StatusNotifierItemAdaptor.h"
 
-#include "platform/qt/StatusNotifierItem.h"
+#include "platform/qt/sni/StatusNotifierItem.h"
 
 StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem *item)
     : QDBusAbstractAdaptor(item), m_item(item)

@@ -1,10 +1,10 @@
-#include "platform/qt/SniNotifyArea.h"
+#include "platform/qt/sni/SniNotifyArea.h"
 
 #include "platform/Icon.h"
 #include "platform/MessageWindows.h"
 #include "platform/NotifyIconData.h"
-#include "platform/qt/StatusNotifierItem.h"
-#include "platform/qt/StatusNotifierWatch.h"
+#include "platform/qt/sni/StatusNotifierItem.h"
+#include "platform/qt/sni/StatusNotifierWatch.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

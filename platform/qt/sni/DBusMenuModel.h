@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/DBusMenuTypes.h"
+#include "platform/qt/sni/DBusMenuTypes.h"
 
 #include <QHash>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "platform/qt/StatusNotifierWatch.h"
+#include "platform/qt/sni/StatusNotifierWatch.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

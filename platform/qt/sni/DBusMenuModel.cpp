@@ -1,4 +1,4 @@
-#include "platform/qt/DBusMenuModel.h"
+#include "platform/qt/sni/DBusMenuModel.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include "platform/qt/X11WindowManager.h"
+#include "platform/qt/x11/X11WindowManager.h"
 
 #include <QGuiApplication>
 

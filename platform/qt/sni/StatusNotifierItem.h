@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/SniTypes.h"
+#include "platform/qt/sni/SniTypes.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>

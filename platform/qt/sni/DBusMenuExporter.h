@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/DBusMenuModel.h"
+#include "platform/qt/sni/DBusMenuModel.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "platform/qt/DBusMenuExporter.h"
+#include "platform/qt/sni/DBusMenuExporter.h"
 
-#include "platform/qt/DBusMenuAdaptor.h"
+#include "platform/qt/sni/DBusMenuAdaptor.h"
 
 #include <QAction>
 #include <QActionEvent>

@@ -1,7 +1,7 @@
-#include "platform/qt/StatusNotifierItem.h"
+#include "platform/qt/sni/StatusNotifierItem.h"
 
-#include "platform/qt/DBusMenuExporter.h"
-#include "platform/qt/StatusNotifierItemAdaptor.h"
+#include "platform/qt/sni/DBusMenuExporter.h"
+#include "platform/qt/sni/StatusNotifierItemAdaptor.h"
 
 #include <QIcon>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "platform/qt/DBusMenuTypes.h"
+#include "platform/qt/sni/DBusMenuTypes.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>

@@ -1,4 +1,4 @@
-#include "platform/qt/SniTypes.h"
+#include "platform/qt/sni/SniTypes.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
