@@ -40,6 +40,10 @@ public:
     // Shows the error page in place of a page whose process died.
     void ShowProcessGone(const QUrl &address);
 
+    // The rule for the page's boxes, counted per page load. The page's print requests
+    // (window.print()) count with its boxes (PrintRequests).
+    PageDialogGuard &Dialogs() { return m_dialogs; }
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     // Script errors and console output never reach the user or our output.

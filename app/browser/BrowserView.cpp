@@ -3,6 +3,7 @@
 #include "app/browser/BrowserPage.h"
 #include "app/browser/NavigationRule.h"
 #include "app/browser/NoAnswerWatch.h"
+#include "app/browser/PagePrinting.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -21,6 +22,7 @@ void BrowserView::Attach(QWebEngineProfile *profile)
     auto *page = new BrowserPage(profile, this);
     new NoAnswerWatch(page, NoAnswerWatch::DefaultLimit);
     setPage(page);
+    AddCommandHandler(new PagePrinting(this, page));
 }
 
 void BrowserView::NavigateTo(const QString &address)
