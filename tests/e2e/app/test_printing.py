@@ -65,7 +65,7 @@ class PrintingTest(ProgramTestCase):
     def assert_printed_page(self, pdf, exact_margin=MARGIN_MM):
         words = pdf_words(pdf)
         text = " ".join(w[1] for w in words)
-        for known in ("ZV-PRINT-7731", "steel", "plate", "order"):
+        for known in ("订单号", "ZV-PRINT-7731", "钢板", "steel", "plate", "order"):
             self.assertIn(known, text)
         width, height = page_size_points(pdf)
         self.assertGreater(height, width, "not portrait")

@@ -135,7 +135,11 @@ AnonUMask 0000
                  'mount --bind "$1" /etc/cups && exec cupsd -f -c "$1/cupsd.conf" -s "$1/cups-files.conf"',
                  "cupsd", self.etc], stdout=out, stderr=out)
         self.wait_ready(self._listening, 30, "listening on %d" % self.port)
-        self._tool(["lpadmin", "-p", PRINTER, "-E", "-v", "cups-pdf:/", "-P", CUPS_PDF_PPD])
+        # CUPS turns a PDF into PostScript for cups-pdf; with its default converters the PDF
+        # cups-pdf makes of that has lost which glyph is which character (the engine's fonts are
+        # CID TrueType), and its text would not read back. pdftocairo keeps it.
+        self._tool(["lpadmin", "-p", PRINTER, "-E", "-v", "cups-pdf:/", "-P", CUPS_PDF_PPD,
+                    "-o", "pdftops-renderer-default=pdftocairo"])
         self._tool(["lpadmin", "-d", PRINTER])
         self.wait_ready(lambda: "enabled" in self._tool(["lpstat", "-p", PRINTER]).decode(), 20,
                         "the printer enabled")
