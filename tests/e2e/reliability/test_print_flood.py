@@ -2,7 +2,8 @@
 """Pages that ask to print again and again (window.print() from a timer, and in a loop): one
 print dialog at a time, the dialog's opt-out ("禁止此页再显示对话框") from the page's second
 request on stops them, the user's Ctrl+P still prints, hidden in the tray the page's request
-waits for the window, and the tray menu's "退出程序" ends the program while they go on. Each
+waits for the window, and the tray menu's "退出程序" ends the program while they go on. A
+long print goes on while the window is hidden, and the program ends in order during one. Each
 test has a program of its own, since each ends it."""
 
 import sys
@@ -13,7 +14,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "app"))
 
 import reliability as R  # noqa: E402
 from harness import DemoPortal, Quillmoor, ScriptedDesktop, util  # noqa: E402
-from harness.cups import PrintServer  # noqa: E402
+from harness.cups import PrintServer, pdf_info  # noqa: E402
 from harness.locales import locale_environment  # noqa: E402
 from webviews import hide_to_tray, press_button, restore_from_tray  # noqa: E402
 
@@ -131,6 +132,28 @@ class PrintFloodTest(unittest.TestCase):
         self.assert_one_dialog_while_the_page_asks("/test/print-timer")
         self.exit_from_tray_menu()
 
+    def test_a_long_print_goes_on_hidden_and_the_program_ends_during_the_next(self):
+        """A 20-page order list: printed while the window is hidden to the tray; the next print
+        is under way when "退出程序" ends the program, which ends with 0 all the same."""
+        self.portal.route(FLOOD_AT, "/test/print-orders?pages=20")
+        since = self.portal.now()
+        press_button(self.desktop, self.window, "企业网店")
+        self.portal.wait_loaded("print-orders", timeout=30, since=since)
+        self.program.wait_page_shown("print-orders")
+        for _ in range(2):
+            self.desktop.activate_window(self.window.id)
+            util.wait_until(lambda: self.desktop.active_window() == self.window.id, 10, "the main window in front")
+            self.desktop.key("ctrl+p")
+            R.wait_new_window(self.program, PRINT_DIALOG_TITLE)
+            self.desktop.key("Return")
+            util.wait_until(lambda: not self.dialogs(), 20, "the dialog to close")
+            if not self.printers.printed():
+                hide_to_tray(self.program, self.window.id)
+                printed = self.printers.wait_printed(timeout=180)
+                # Every page of it: about 20 on A4 (the Chinese desktop's paper).
+                self.assertGreaterEqual(int(pdf_info(printed[0])["Pages"]), 18)
+                restore_from_tray(self.program, self.window.id)
+        self.exit_from_tray_menu()
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
