@@ -3,14 +3,19 @@
 #include "app/browser/BrowserPage.h"
 #include "app/browser/DownloadName.h"
 #include "app/browser/PrintJob.h"
+#include "app/browser/PrintPreview.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 // The engine answers a PDF request only when it succeeds: one that failed (the page's process
@@ -38,6 +43,7 @@ PagePrinting::~PagePrinting()
 {
     // The dialog holds the printer: it goes first.
     delete m_dialog.data();
+    delete m_preview.data();
 }
 
 QString PagePrinting::OptOutText() { return QStringLiteral("禁止此页再显示对话框"); }
@@ -116,6 +122,15 @@ void PagePrinting::openDialog(bool offerOptOut)
     // The engine lays out pages and page ranges only: no selection, no current page.
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                        | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
+    m_previewWanted = false;
+    if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
+        // Its Print, with the pages shown first: the dialog takes the choices as for a print.
+        QPushButton *preview = buttons->addButton(PrintPreview::Title(), QDialogButtonBox::ActionRole);
+        connect(preview, &QPushButton::clicked, dialog, [this, dialog] {
+            m_previewWanted = true;
+            dialog->accept();
+        });
+    }
     if (offerOptOut) {
         if (auto *layout = qobject_cast<QBoxLayout *>(dialog->layout())) {
             m_optOut = new QCheckBox(OptOutText(), dialog);
@@ -130,34 +145,53 @@ void PagePrinting::openDialog(bool offerOptOut)
 void PagePrinting::onDialogFinished(int result)
 {
     QPrintDialog *dialog = m_dialog;
-    const bool optedOut = m_optOut && m_optOut->isChecked();
+    m_optedOut = m_optOut && m_optOut->isChecked();
     m_dialog = nullptr;
     m_optOut = nullptr;
     if (dialog)
         dialog->deleteLater();
-    m_requests.DialogClosed(optedOut);
-    if (result == QDialog::Accepted)
-        layOut();
+    if (result != QDialog::Accepted) {
+        dialogDone();
+        return;
+    }
+    // A preview keeps the dialog's place (one at a time) until it is answered.
+    if (!m_previewWanted)
+        dialogDone();
+    layOut(m_previewWanted);
+}
+
+void PagePrinting::dialogDone()
+{
+    m_requests.DialogClosed(m_optedOut);
+    m_optedOut = false;
     act(m_requests.Resume());
 }
 
-void PagePrinting::layOut()
+void PagePrinting::layOut(bool preview)
 {
-    if (!m_page)
+    if (!m_page) {
+        if (preview)
+            dialogDone();
         return;
+    }
     const PrintChoices choices = PrintChoices::From(*m_printer);
     const QString title = m_page->title();
     const quint64 layout = ++m_layout;
     m_requests.SetLayingOut(true);
+    m_layingOutForPreview = preview;
     const QPointer<PagePrinting> self(this);
     m_page->printToPdf(
-        [self, layout, choices, title](const QByteArray &pdf) {
-            if (!pdf.isEmpty())
+        [self, layout, preview, choices, title](const QByteArray &pdf) {
+            if (!pdf.isEmpty() && !preview)
                 SendPrintJob(choices, title, pdf);
             // Not from inside the engine's answer: the next dialog may open from here.
             if (self)
-                QTimer::singleShot(0, self, [self, layout] {
-                    if (self && self->m_layout == layout && self->m_requests.LayingOut())
+                QTimer::singleShot(0, self, [self, layout, pdf, choices, title] {
+                    if (!self || self->m_layout != layout || !self->m_requests.LayingOut())
+                        return;
+                    if (self->m_layingOutForPreview && !pdf.isEmpty())
+                        self->showPreview(pdf, choices, title);
+                    else
                         self->layingOutEnded();
                 });
         },
@@ -171,5 +205,27 @@ void PagePrinting::layOut()
 void PagePrinting::layingOutEnded()
 {
     m_requests.SetLayingOut(false);
+    if (std::exchange(m_layingOutForPreview, false)) {
+        // The preview's pages never came (the page was left, its process died).
+        dialogDone();
+        return;
+    }
     act(m_requests.Resume());
+}
+
+void PagePrinting::showPreview(const QByteArray &pdf, const PrintChoices &choices, const QString &title)
+{
+    m_requests.SetLayingOut(false);
+    m_layingOutForPreview = false;
+    const QString destination = choices.file.isEmpty() ? choices.printer : choices.file;
+    auto *preview = new PrintPreview(pdf, destination, window());
+    m_preview = preview;
+    connect(preview, &QDialog::finished, this, [this, preview, pdf, choices, title](int result) {
+        m_preview = nullptr;
+        preview->deleteLater();
+        if (result == QDialog::Accepted)
+            SendPrintJob(choices, title, pdf);
+        dialogDone();
+    });
+    preview->open();
 }

@@ -12,13 +12,16 @@ class QCheckBox;
 class QPrintDialog;
 class QPrinter;
 class BrowserPage;
+class PrintPreview;
+struct PrintChoices;
 
 // Printing of a view's page: Ctrl+P and the page's window.print() open the desktop's print
 // dialog, modal to the view's window only; the engine then lays the page out as a PDF and
 // the PDF goes to the chosen printer or file (PrintJob) while the page stays usable. When
 // and how often the dialog opens is PrintRequests' rule. The dialog starts portrait, with
 // margins of 19.05 mm on every side and no header or footer line; what the user changes in
-// it holds for the view's next print.
+// it holds for the view's next print. The dialog's "打印预览" lays the page out first and shows
+// the result (PrintPreview); the same PDF then prints.
 class PagePrinting : public QObject, public PageCommandHandler {
     Q_OBJECT
 public:
@@ -39,8 +42,11 @@ private:
     void act(PrintRequests::Answer answer);
     void openDialog(bool offerOptOut);
     void onDialogFinished(int result);
-    void layOut();
+    void layOut(bool preview);
     void layingOutEnded();
+    void showPreview(const QByteArray &pdf, const PrintChoices &choices, const QString &title);
+    // The print dialog, or its preview, is gone for good.
+    void dialogDone();
     QWidget *window() const;
     bool windowHidden() const;
 
@@ -52,6 +58,12 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QPointer<QPrintDialog> m_dialog;
     QPointer<QCheckBox> m_optOut;
+    QPointer<PrintPreview> m_preview;
+    // The dialog's choices wait for their preview: the user's answer to the opt-out meanwhile,
+    // and whether the layout under way is for a preview.
+    bool m_previewWanted = false;
+    bool m_layingOutForPreview = false;
+    bool m_optedOut = false;
     QPointer<QWidget> m_watchedWindow;
     // Which PDF request of the engine's is the current one: a late answer to one given up
     // (its page left meanwhile) is dropped.

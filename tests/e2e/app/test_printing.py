@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Printing a page for real: the page's print button (window.print()) and Ctrl+P open the
 print dialog in the desktop's language; the dialog prints to the test desktop's CUPS printer
-(a private cupsd with cups-pdf) and to a PDF file. What comes out is the page's text, portrait,
+(a private cupsd with cups-pdf), to a PDF file, and through its preview. What comes out is the page's text, portrait,
 with 19.05 mm margins and no header or footer line (no address, no date)."""
 
 import os
@@ -18,6 +18,7 @@ from harness.locales import locale_environment  # noqa: E402
 from webviews import press_button  # noqa: E402
 
 PRINT_DIALOG_TITLE = "打印"
+PREVIEW_TITLE = "打印预览"
 PRINT_AT = "/shop/"
 MARGIN_MM = 19.05
 # A date as a header or footer line shows it: 2026-12-18, 2026/12/18, 18/12/2026, 12/18/26.
@@ -123,6 +124,22 @@ class PrintingTest(ProgramTestCase):
         # The engine's own PDF: the margin is exactly the dialog's.
         self.assert_printed_page(pdf)
         self.assertEqual(self.printers.pending_jobs(), "")
+
+    def test_the_preview_shows_the_pages_and_prints_them(self):
+        """The dialog's "打印预览" (after Print in the tab order): the laid-out pages are
+        shown and nothing is printed yet; the preview's Print (Enter) prints them."""
+        self.printers.clear()
+        self.program.click_element("print", "field")
+        self.desktop.key("ctrl+p")
+        open_print_dialog(self.program)
+        self.desktop.key("shift+Tab", "shift+Tab", "space")
+        preview = util.wait_until(lambda: next((w for w in self.program.windows() if w.title == PREVIEW_TITLE
+                                                and self.desktop.is_viewable(w.id)), None), 60, "the preview")
+        self.program.settled()
+        self.assertEqual((self.printers.printed(), self.printers.pending_jobs()), ([], ""))
+        util.wait_until(lambda: self.desktop.active_window() == preview.id, 10, "the preview in front")
+        self.desktop.key("Return")
+        self.assert_printed_page(self.printers.wait_printed()[-1])
 
     def test_a_page_that_prints_on_load_shows_its_dialog(self):
         since = self.portal.now()

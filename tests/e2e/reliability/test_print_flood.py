@@ -115,6 +115,19 @@ class PrintFloodTest(unittest.TestCase):
     def test_loop_the_opt_out_stops_it_and_ctrl_p_still_opens_the_dialog(self):
         self.opt_out_then_ctrl_p("/test/print-loop")
 
+    def test_timer_no_dialog_over_the_preview_and_the_tray_menu_ends_the_program(self):
+        """The preview holds the dialog's place: the page's requests meanwhile are dropped."""
+        self.open_flood("/test/print-timer")
+        R.wait_new_window(self.program, PRINT_DIALOG_TITLE)
+        self.desktop.key("shift+Tab", "shift+Tab", "space")  # 打印预览
+        R.wait_new_window(self.program, "打印预览", timeout=60)
+        asked = self.portal.now()
+        util.wait_until(lambda: len(self.portal.reports("print-call", asked)) >= 3, 20,
+                        "three more requests of the page's")
+        self.program.settled()
+        self.assertEqual(self.dialogs(), [])
+        self.exit_from_tray_menu()
+
     def test_hidden_in_the_tray_the_request_waits_for_the_window(self):
         self.open_flood("/test/print-timer")
         first = R.wait_new_window(self.program, PRINT_DIALOG_TITLE)
