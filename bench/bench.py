@@ -32,6 +32,7 @@ from measure.pointer import Pointer
 from measure.programs import (Chromium, Epiphany, Floor, SessionBus, SoftwareFloor, SoftwareFloorWithoutOpenGL,
                               Subject, WebKitView)
 from measure.report import chromium_version, engine_version, loadavg, machine, report, webkit_view_missing
+from measure.printing import measure_printing, report_printing
 from measure.session import measure_session
 from measure.startup import measure_startup
 # after the package, which puts the harness on the path
@@ -41,7 +42,7 @@ from harness import DemoPortal, ScriptedDesktop, util  # noqa: E402
 def main(argv=None):
     parser = argparse.ArgumentParser(description="Quillmoor's benchmark (figures, not tests).")
     parser.add_argument("--quillmoor", required=True, help="the built program")
-    parser.add_argument("--floor", required=True, help="the built engine-floor program (bench/floor)")
+    parser.add_argument("--floor", help="the built engine-floor program (bench/floor); not needed with --print-only")
     parser.add_argument("--chromium", default=shutil.which("chromium"), help="the system's Chromium (omit: none)")
     parser.add_argument("--epiphany", default=shutil.which("epiphany"), help="the system's GNOME Web (omit: none)")
     parser.add_argument("--no-webkit-view", action="store_true", help="leave out the WebKitGTK view")
@@ -62,13 +63,19 @@ def main(argv=None):
                         help="first starts of the program per accessibility case (0: none)")
     parser.add_argument("--accessibility-only", action="store_true",
                         help="only the program's start-up and memory with accessibility on and off")
+    parser.add_argument("--no-print", action="store_true", help="leave out the print figure")
+    parser.add_argument("--print-only", action="store_true",
+                        help="only the print figure: a 20-page order list printed to PDF, ours and Chromium's")
     parser.add_argument("--json", help="also write every figure here")
     parser.add_argument("--screen", type=int, nargs=2, default=[1280, 800], metavar=("W", "H"))
     args = parser.parse_args(argv)
 
+    if not args.floor and not args.print_only:
+        parser.error("--floor is needed but for --print-only")
     # Each program runs in its own fresh home: relative paths would not reach it.
-    args.quillmoor, args.floor = os.path.abspath(args.quillmoor), os.path.abspath(args.floor)
-    for path in (args.quillmoor, args.floor):
+    args.quillmoor = os.path.abspath(args.quillmoor)
+    args.floor = os.path.abspath(args.floor) if args.floor else None
+    for path in filter(None, (args.quillmoor, args.floor)):
         if not os.access(path, os.X_OK):
             parser.error("not an executable: %s" % path)
 
@@ -113,9 +120,11 @@ def main(argv=None):
             if args.epiphany and not args.accessibility_only:
                 bus = SessionBus(desktop)
                 subjects.append(Epiphany("epiphany", "GNOME Web", args.epiphany, bus))
-            if args.accessibility_only:
+            if args.accessibility_only or args.print_only:
                 subjects = subjects[:1]
                 args.warmup = args.runs = args.sessions = 0
+            if args.print_only:
+                args.accessibility_runs = args.idle_seconds = 0
             # Rounds over all programs, so a change in the machine's load falls on each alike;
             # every other round in reverse, so that no program always follows the same one: with
             # a fixed order, two builds 6 ms apart measured 20-50 ms apart.
@@ -134,6 +143,8 @@ def main(argv=None):
             if args.idle_seconds > 0 and not args.no_floor_idle and not args.accessibility_only:
                 log("engine floor idle %d s" % args.idle_seconds)
                 results["floor_idle"] = measure_floor_idle(subjects[1], desktop, portal, pointer, args)
+            if not args.no_print and not args.accessibility_only:
+                results["printing"] = measure_printing(args.quillmoor, args.chromium, desktop, portal, log)
         finally:
             if bus is not None:
                 bus.stop()
@@ -146,8 +157,10 @@ def main(argv=None):
 
     if args.accessibility_only:
         report_accessibility(results, args, print)
-    else:
+    elif not args.print_only:
         report(results, args)
+    if "printing" in results:
+        report_printing(results["printing"], print)
     print("(benchmark took %.0f s)" % results["seconds"])
     if args.json:
         with open(args.json, "w") as f:
