@@ -15,7 +15,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from harness import ProgramTestCase, util  # noqa: E402
 from harness.cups import POINTS_PER_MM, PrintServer, page_size_points, pdf_words, wait_file  # noqa: E402
 from harness.locales import locale_environment  # noqa: E402
-from webviews import press_button  # noqa: E402
+from webviews import close_and_wait_gone, open_login_dialog, press_button  # noqa: E402
 
 PRINT_DIALOG_TITLE = "打印"
 PREVIEW_TITLE = "打印预览"
@@ -140,6 +140,18 @@ class PrintingTest(ProgramTestCase):
         util.wait_until(lambda: self.desktop.active_window() == preview.id, 10, "the preview in front")
         self.desktop.key("Return")
         self.assert_printed_page(self.printers.wait_printed()[-1])
+
+    def test_ctrl_p_in_the_login_dialog_prints_its_page(self):
+        self.printers.clear()
+        dialog = open_login_dialog(self.program, self.window)
+        self.program.click_element("login", "username", window_id=dialog.id)
+        self.desktop.key("ctrl+p")
+        open_print_dialog(self.program)
+        self.desktop.key("Return")
+        self.wait_dialog_gone()
+        words = [w[1] for w in pdf_words(self.printers.wait_printed()[-1])]
+        self.assertIn("(user", words)
+        close_and_wait_gone(self.program, dialog.id)
 
     def test_a_page_that_prints_on_load_shows_its_dialog(self):
         since = self.portal.now()
