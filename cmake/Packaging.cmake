@@ -33,6 +33,13 @@ icon, from which it comes back or opens the portal in the system's browser.")
 # Library dependencies come from the binary itself (dpkg-shlibdeps, in dpkg-dev). The web
 # engine's helper process and a font for the Chinese captions are not linked, so they are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build (scripts/package.sh --arch arm64) makes a package for the architecture it builds
+# for, not for the machine it runs on; dpkg-shlibdeps then needs DEB_HOST_ARCH in its environment.
+if(CMAKE_CROSSCOMPILING)
+  execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, fonts-wqy-zenhei")
 # Qt's own texts in the desktop's language, the Qt 6 side of fcitx5 (ibus's is part of Qt), and
 # Xwayland, through which the program runs in a Wayland session (README, "Wayland sessions"):

@@ -87,7 +87,7 @@ def ping(display, window, timeout=10, alive=lambda: True):
         # window manager, for its own pings, listens to those of its children).
         lib.XSelectInput(x.dpy, x.root, _STRUCTURE_NOTIFY | _SUBSTRUCTURE_NOTIFY)
         send_client_message(x, window, window, "WM_PROTOCOLS", (ping_atom, token, window))
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + util.scaled(timeout)
         received = _Event()
         while True:
             while lib.XPending(x.dpy):

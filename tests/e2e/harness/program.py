@@ -150,7 +150,7 @@ class Quillmoor:
     def wait_exit(self, timeout=30):
         """Waits for the program to end and returns its exit code (-N: ended by signal N)."""
         try:
-            self.exit_code = self._proc.wait(timeout=timeout)
+            self.exit_code = self._proc.wait(timeout=util.scaled(timeout))
         except subprocess.TimeoutExpired:
             report = self.failure_report()
             raise TimeoutError("quillmoor still running after %.1f s%s" % (timeout, "\n" + report if report else "")) \

@@ -18,9 +18,18 @@ FIXTURES_DIR = REPO_ROOT / "tests" / "fixtures"
 POLL_INTERVAL = 0.05
 
 
+# Every wait's limit is multiplied by this: a program run under emulation (scripts/package.sh
+# --arch arm64 --check) is several times slower at everything.
+WAIT_SCALE = float(os.environ.get("QUILLMOOR_WAIT_SCALE") or 1)
+
+
+def scaled(timeout):
+    return timeout * WAIT_SCALE
+
+
 def poll(predicate, timeout, interval=POLL_INTERVAL):
     """Calls predicate until it returns something truthy; returns that, or None on timeout."""
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + scaled(timeout)
     while True:
         result = predicate()
         if result:
@@ -34,7 +43,7 @@ def wait_until(predicate, timeout, what):
     """Like poll(), but a timeout raises TimeoutError naming what was awaited."""
     result = poll(predicate, timeout)
     if not result:
-        raise TimeoutError("timed out after %.1f s waiting for %s%s" % (timeout, what, _failure_reports()))
+        raise TimeoutError("timed out after %.1f s waiting for %s%s" % (scaled(timeout), what, _failure_reports()))
     return result
 
 

@@ -11,7 +11,8 @@
 
 Settings come from the environment (CTest sets them): QUILLMOOR_CPACK_CONFIG (the build
 tree's CPackConfig.cmake), QUILLMOOR_PACKAGE_DIR (where the package is made), and
-QUILLMOOR_VERSION. Exit code 77 means every test was skipped.
+QUILLMOOR_VERSION; QUILLMOOR_PACKAGE_ARCH names the architecture of a cross-built package
+(scripts/package.sh). Exit code 77 means every test was skipped.
 """
 
 import glob
@@ -103,7 +104,8 @@ class PackageBuild(unittest.TestCase):
         return run(["dpkg-deb", "-f", self.deb, name]).strip()
 
     def test_file_name_and_control_fields(self):
-        arch = run(["dpkg", "--print-architecture"]).strip()
+        # A cross build's package is for the architecture it was built for.
+        arch = os.environ.get("QUILLMOOR_PACKAGE_ARCH") or run(["dpkg", "--print-architecture"]).strip()
         version = os.environ["QUILLMOOR_VERSION"]
         self.assertEqual(os.path.basename(self.deb), "quillmoor_%s-1_%s.deb" % (version, arch))
         self.assertEqual(self.field("Package"), "quillmoor")
