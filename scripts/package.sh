@@ -94,8 +94,9 @@ cross_arm64_packages=(
   libgl-dev libxkbcommon-dev libxcb1-dev libglib2.0-dev libfontconfig-dev libsm-dev libice-dev
 )
 # The fresh arm64 system gets the package and what apt resolves for it; then what the checks
-# need: python3 for the desktop's xdg-open stand-in, Qt Test for the unit tests.
-check_support_packages=(python3 libqt6test6)
+# need: python3 for the desktop's xdg-open stand-in; for the unit tests Qt Test, the private
+# session bus some start, and the desktop settings schemas one reads.
+check_support_packages=(python3 libqt6test6 dbus-daemon gsettings-desktop-schemas)
 
 say() { echo "package: $*"; }
 
@@ -239,7 +240,12 @@ bootstrap() {  # bootstrap ARCH ROOT: debootstrap once; a half-made root is made
   local debian_arch=$1 chroot_root=$2
   [[ -f "$chroot_root/.quillmoor-bootstrapped" ]] && { say "reusing $chroot_root"; return; }
   remove_tree "$chroot_root"
-  debootstrap --arch="$debian_arch" --variant=minbase "$suite" "$chroot_root" "$mirror"
+  debootstrap --foreign --arch="$debian_arch" --variant=minbase "$suite" "$chroot_root" "$mirror"
+  # A chroot that can be made again needs no fsync after every file: at idle I/O priority on a
+  # busy disk, dpkg's syncs are most of its time.
+  mkdir -p "$chroot_root/etc/dpkg/dpkg.cfg.d"
+  echo force-unsafe-io >"$chroot_root/etc/dpkg/dpkg.cfg.d/quillmoor-unsafe-io"
+  chroot "$chroot_root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin /debootstrap/debootstrap --second-stage
   write_sources "$chroot_root"
   touch "$chroot_root/.quillmoor-bootstrapped"
 }
@@ -419,10 +425,10 @@ EOF
 
 timed "host tools (qemu-user-static, binfmt)" host_tools
 timed "cross chroot" cross_chroot
-timed "arm64 chroot" target_chroot
 timed "cross build" build
 timed "package and package checks" package
 if ((check)); then
+  timed "arm64 chroot" target_chroot
   timed "fresh arm64 system" fresh_system
   timed "apt install ./$(basename "$deb")" install_package
   program_status=0 unit_status=0
