@@ -141,7 +141,7 @@ timed() {
 
 if [[ $arch == amd64 ]]; then
   timed "install build dependencies" "$root/scripts/install-deps.sh"
-  timed "build" "$root/scripts/build.sh" -DQUILLMOOR_WARNINGS_AS_ERRORS=OFF "${cmake_args[@]}"
+  timed "build" "$root/scripts/build.sh" "${cmake_args[@]}"
   timed "package" cmake --build "${QUILLMOOR_BUILD_DIR:-$root/build}" --target package
   ls "${QUILLMOOR_BUILD_DIR:-$root/build}"/quillmoor_*_amd64.deb
   if ((check)); then
@@ -278,6 +278,7 @@ cross_chroot() {
   in_chroot "$cross_root" dpkg --add-architecture arm64
   mount_system "$cross_root"
   apt_in "$cross_root" update
+  apt_in "$cross_root" upgrade
   apt_in "$cross_root" install "${cross_native_packages[@]}" "${cross_arm64_packages[@]/%/:arm64}"
   apt_in "$cross_root" clean
   unmount_all
