@@ -81,9 +81,10 @@ build_dir=${QUILLMOOR_ARM64_BUILD_DIR:-$root/build-arm64}
 toolchain=cmake/toolchains/aarch64-linux-gnu.cmake
 
 # The cross chroot's own (amd64) packages: the cross compilers, the build tools, Qt's host tools
-# and their CMake files (the amd64 -dev packages carry Qt6*Tools), and the package checks.
+# and their CMake files (the amd64 -dev packages carry Qt6*Tools), the font the picture renderer
+# draws the captions with, and the package checks.
 cross_native_packages=(
-  crossbuild-essential-arm64 cmake ninja-build pkg-config dpkg-dev ccache file python3
+  crossbuild-essential-arm64 cmake ninja-build pkg-config dpkg-dev ccache file python3 fonts-wqy-zenhei
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-webengine-dev qt6-webengine-dev-tools
   lintian appstream desktop-file-utils
