@@ -47,6 +47,8 @@ class PrintServer(util.HelperProcess):
         missing = [tool for tool in _TOOLS if not shutil.which(tool) and not os.path.exists("/usr/sbin/" + tool)]
         if missing or not os.path.exists("/usr/lib/cups/backend/cups-pdf"):
             return "missing: %s (scripts/install-deps.sh)" % ", ".join(missing or ["cups-pdf"])
+        if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode != 0:
+            return "no mount namespace may be made here (a container without CAP_SYS_ADMIN)"
         return None
 
     def __init__(self):
