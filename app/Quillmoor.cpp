@@ -28,3 +28,5 @@ Quillmoor::Quillmoor(const DesktopServices &services)
 }
 
 void Quillmoor::Show() { m_form.show(); }
+
+void Quillmoor::ComeBack() { m_form.ComeBack(); }

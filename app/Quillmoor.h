@@ -29,6 +29,8 @@ public:
     explicit Quillmoor(const DesktopServices &services);
 
     void Show();
+    // A later start of the program asks its window back: as from the tray icon.
+    void ComeBack();
 
     TForm1 &MainWindow() { return m_form; }
     Application &App() { return m_application; }

@@ -5,15 +5,23 @@
 #include "app/QtTranslations.h"
 #include "app/Quillmoor.h"
 #include "app/resources/VisualResources.h"
+#include "platform/ActivationToken.h"
 #include "platform/PlatformChoice.h"
+#include "platform/SessionInstance.h"
+#include "platform/SingleInstance.h"
 #include "platform/qt/GuardedApplication.h"
 #include "platform/qt/QtDesktopServices.h"
 
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QStandardPaths>
 
 int main(int argc, char *argv[])
 {
+    // What the desktop gave this start so that a window may take the focus. Read before the
+    // application object: Qt's X11 platform takes the startup id out of the environment.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    const QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
     // The portal is forms and lists: drawing the views in software answers a press sooner and
     // keeps the engine's GL compositor (and its memory) out of a program that mostly waits in
     // the tray. Must be chosen before the application object exists.
@@ -28,6 +36,14 @@ int main(int argc, char *argv[])
     VisualResources::DecodeInBackground(qtApplication.devicePixelRatio());
     QApplication::setApplicationName(QStringLiteral("quillmoor"));
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
+    const DesktopServices services = QtDesktopServices(QApplication::applicationName());
+    // One program per browsing profile in the session: a start that finds it running hands
+    // over to it and ends here, before the engine and the windows. The profile is all the
+    // program keeps, in its data folder (by the application's name).
+    SessionInstance instance(services.makeSingleInstance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    const bool waylandClient = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (const std::optional<int> exitCode = instance.HandOver(ActivationToken::Choose(startupId, activationToken, waylandClient)))
+        return *exitCode;
     // The tray icon keeps the program alive while no window is shown.
     QApplication::setQuitOnLastWindowClosed(false);
     // What is Qt's own (standard buttons, the file dialog) speaks the desktop's language.
@@ -37,9 +53,13 @@ int main(int argc, char *argv[])
     EngineAccessibility engineAccessibility(AccessibilitySignals::Read(EngineAccessibility::BusWait));
     // The engine's start needs the font configuration; it is loaded meanwhile.
     FontConfigurationLoading fontConfiguration;
-    Quillmoor program(QtDesktopServices(QApplication::applicationName()));
+    Quillmoor program(services);
     fontConfiguration.Wait();
     engineAccessibility.Release();
     program.Show();
-    return qtApplication.exec();
+    instance.SetComeBack([&program] { program.ComeBack(); });
+    const int exitCode = qtApplication.exec();
+    // The program is ending: a later start's request finds no window to bring back.
+    instance.SetComeBack({});
+    return exitCode;
 }

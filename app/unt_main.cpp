@@ -215,6 +215,15 @@ void TForm1::pm_showmainClick()
         trycn1->RestoreApp();
 }
 
+void TForm1::ComeBack()
+{
+    if (trycn1)
+        trycn1->RestoreApp();
+    // The icon brings the window to the front only while it is in the notification area.
+    if (!trycn1 || !trycn1->Enabled())
+        m_application.BringToFront();
+}
+
 void TForm1::pm_exitClick()
 {
     qCDebug(lcCommands, "exit chosen from the tray menu");

@@ -40,6 +40,10 @@ public:
     // The program is ending with the desktop session (or quits): the close rule stands aside.
     void SessionEnding();
 
+    // Brings the window back as a left press on the tray icon does (the login dialog, if
+    // open, in front of it), and to the front where no icon is there to press.
+    void ComeBack();
+
     bool ExitRequested() const { return FExitRequested; }
     TDDTrayIcon *TrayIcon() const { return trycn1; }
     TPopupMenu *TrayMenu() const { return pm1; }

@@ -34,6 +34,7 @@ from measure.programs import (Chromium, Epiphany, Floor, SessionBus, SoftwareFlo
 from measure.report import chromium_version, engine_version, loadavg, machine, report, webkit_view_missing
 from measure.printing import measure_printing, report_printing
 from measure.session import measure_session
+from measure.single_instance import measure_single_instance, report_single_instance
 from measure.startup import measure_startup
 # after the package, which puts the harness on the path
 from harness import DemoPortal, ScriptedDesktop, util  # noqa: E402
@@ -66,6 +67,12 @@ def main(argv=None):
     parser.add_argument("--no-print", action="store_true", help="leave out the print figure")
     parser.add_argument("--print-only", action="store_true",
                         help="only the print figure: a 20-page order list printed to PDF, ours and Chromium's")
+    parser.add_argument("--single-instance-runs", type=int, default=2,
+                        help="first starts of the program followed by second starts (0: none)")
+    parser.add_argument("--second-starts", type=int, default=5,
+                        help="second starts per first start, the program hidden in the tray")
+    parser.add_argument("--single-instance-only", action="store_true",
+                        help="only the second starts and what the single-instance check costs")
     parser.add_argument("--json", help="also write every figure here")
     parser.add_argument("--screen", type=int, nargs=2, default=[1280, 800], metavar=("W", "H"))
     args = parser.parse_args(argv)
@@ -117,13 +124,13 @@ def main(argv=None):
         pointer = Pointer(desktop.display)
         bus = None
         try:
-            if args.epiphany and not args.accessibility_only:
+            if args.epiphany and not (args.accessibility_only or args.single_instance_only):
                 bus = SessionBus(desktop)
                 subjects.append(Epiphany("epiphany", "GNOME Web", args.epiphany, bus))
-            if args.accessibility_only or args.print_only:
+            if args.accessibility_only or args.print_only or args.single_instance_only:
                 subjects = subjects[:1]
                 args.warmup = args.runs = args.sessions = 0
-            if args.print_only:
+            if args.print_only or args.single_instance_only:
                 args.accessibility_runs = args.idle_seconds = 0
             # Rounds over all programs, so a change in the machine's load falls on each alike;
             # every other round in reverse, so that no program always follows the same one: with
@@ -140,10 +147,12 @@ def main(argv=None):
                 results["sessions"].append(measure_session(subjects[0], desktop, portal, pointer, args, log))
             if args.accessibility_runs > 0:
                 results["accessibility"] = measure_accessibility(subjects[0], desktop, portal, args, log)
+            if args.single_instance_runs > 0 and not (args.accessibility_only or args.print_only):
+                results["single_instance"] = measure_single_instance(subjects[0], desktop, portal, pointer, args, log)
             if args.idle_seconds > 0 and not args.no_floor_idle and not args.accessibility_only:
                 log("engine floor idle %d s" % args.idle_seconds)
                 results["floor_idle"] = measure_floor_idle(subjects[1], desktop, portal, pointer, args)
-            if not args.no_print and not args.accessibility_only:
+            if not args.no_print and not (args.accessibility_only or args.single_instance_only):
                 results["printing"] = measure_printing(args.quillmoor, args.chromium, desktop, portal, log)
         finally:
             if bus is not None:
@@ -157,8 +166,11 @@ def main(argv=None):
 
     if args.accessibility_only:
         report_accessibility(results, args, print)
+    elif args.single_instance_only:
+        report_single_instance(results, args, print)
     elif not args.print_only:
         report(results, args)
+        report_single_instance(results, args, print)
     if "printing" in results:
         report_printing(results["printing"], print)
     print("(benchmark took %.0f s)" % results["seconds"])

@@ -2,6 +2,8 @@
 
 #include "platform/ApplicationWindow.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -9,13 +11,18 @@ class Application;
 class MessageWindows;
 class NotifyArea;
 class SessionEvents;
+class SingleInstance;
 class TrayPlatform;
 
-// What the program needs from the desktop, as makers of the pieces: the notification area,
-// the tray platform on top of it, the session's events and the application window. The
+// What the program needs from the desktop, as makers of the pieces: the program's one run in
+// the session, the notification area, the tray platform on top of it, the session's events
+// and the application window. The
 // program's owner calls each maker once, in the order the pieces depend on each other, and
 // keeps what it is given; the Qt set is QtDesktopServices, tests hand in fakes.
 struct DesktopServices {
+    // The program's one run in the session for the browsing profile kept in profileFolder;
+    // asked for before the program is made.
+    std::function<std::unique_ptr<SingleInstance>(const QString &profileFolder)> makeSingleInstance;
     // The notification area, calling back through the program's message windows.
     std::function<std::unique_ptr<NotifyArea>(MessageWindows &messageWindows)> makeNotifyArea;
     // The tray icons' platform over the three services, which outlive it.

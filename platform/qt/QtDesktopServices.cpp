@@ -1,5 +1,6 @@
 #include "platform/qt/QtDesktopServices.h"
 
+#include "platform/qt/DBusSingleInstance.h"
 #include "platform/qt/DesktopNotifyArea.h"
 #include "platform/qt/QtApplicationWindow.h"
 #include "platform/qt/QtSessionEvents.h"
@@ -8,6 +9,9 @@
 DesktopServices QtDesktopServices(const QString &id)
 {
     DesktopServices services;
+    services.makeSingleInstance = [](const QString &profileFolder) -> std::unique_ptr<SingleInstance> {
+        return std::make_unique<DBusSingleInstance>(profileFolder);
+    };
     services.makeNotifyArea = [id](MessageWindows &messageWindows) -> std::unique_ptr<NotifyArea> {
         return std::make_unique<DesktopNotifyArea>(messageWindows, id);
     };

@@ -17,7 +17,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from harness import REPO_ROOT, ProgramTestCase, util  # noqa: E402
 from harness.gnome_shell import GnomeWaylandDesktop  # noqa: E402
 from tray_cases import EXIT, TIP, VISIT  # noqa: E402
-from webviews import another_program_in_front, hide_to_tray, our_tray_icons  # noqa: E402
+from webviews import another_program_in_front, hide_to_tray, our_tray_icons, start_again  # noqa: E402
 
 SHOW = "显示主窗口"
 RESTARTS = 3
@@ -91,6 +91,19 @@ class RealShellCases:
                 self.program.settled()
                 self.assertFalse(self.desktop.is_viewable(self.window.id))
                 self.restore_by_the_hosts_press()
+
+    def test_8_a_later_start_brings_the_hidden_window_back_in_front(self):
+        # How the shell's users come back when they cannot find the icon: the menu once more.
+        if self.desktop.is_viewable(self.window.id):
+            hide_to_tray(self.program, self.window.id)
+        another_program_in_front(self)
+        again = start_again(self.program)
+        self.addCleanup(again.stop)
+        self.assertEqual(again.wait_exit(60), 0, again.stderr_text()[-2000:])
+        self.assert_back_in_front(self.before)
+        self.program.settled()
+        self.assertEqual(len(our_tray_icons(self.desktop, self.program.pid)), 1)
+        self.assertEqual(our_tray_icons(self.desktop, again.pid), [])
 
     def test_9_exit_from_the_menu_ends_with_code_0_and_leaves_no_process(self):
         hide_to_tray(self.program, self.window.id)

@@ -119,3 +119,11 @@ def press_keys_exactly(desktop, *keysyms):
         x11.XFlush(display)
     finally:
         x11.XCloseDisplay(display)
+
+
+def start_again(program, env=None):
+    """Starts the program once more on the same desktop, portal and browsing profile, as
+    the menu, the autostart or a terminal does; returns the start (not waited for)."""
+    from harness import Quillmoor
+    again = Quillmoor(program.desktop, program.portal, home=program.home, env=env)
+    return again.start()
