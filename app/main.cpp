@@ -33,17 +33,18 @@ int main(int argc, char *argv[])
     AccessibilitySignals::Prepare();
     GuardedApplication qtApplication(argc, argv, QStringLiteral("Quillmoor"));
     platformChoice.Release();
-    VisualResources::DecodeInBackground(qtApplication.devicePixelRatio());
     QApplication::setApplicationName(QStringLiteral("quillmoor"));
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
     const DesktopServices services = QtDesktopServices(QApplication::applicationName());
     // One program per browsing profile in the session: a start that finds it running hands
-    // over to it and ends here, before the engine and the windows. The profile is all the
-    // program keeps, in its data folder (by the application's name).
+    // over to it and ends here, before the engine, the windows and the pictures' decoding
+    // (which would still be drawing while the application object goes). The profile is all
+    // the program keeps, in its data folder (by the application's name).
     SessionInstance instance(services.makeSingleInstance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     const bool waylandClient = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     if (const std::optional<int> exitCode = instance.HandOver(ActivationToken::Choose(startupId, activationToken, waylandClient)))
         return *exitCode;
+    VisualResources::DecodeInBackground(qtApplication.devicePixelRatio());
     // The tray icon keeps the program alive while no window is shown.
     QApplication::setQuitOnLastWindowClosed(false);
     // What is Qt's own (standard buttons, the file dialog) speaks the desktop's language.
