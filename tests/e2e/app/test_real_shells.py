@@ -102,8 +102,10 @@ class RealShellCases:
         self.assertEqual(again.wait_exit(60), 0, again.stderr_text()[-2000:])
         self.assert_back_in_front(self.before)
         self.program.settled()
-        self.assertEqual(len(our_tray_icons(self.desktop, self.program.pid)), 1)
-        self.assertEqual(our_tray_icons(self.desktop, again.pid), [])
+        # One item with the shell's watcher, the first program's (the window may now cover
+        # where the shell draws it).
+        self.assertEqual(len(self.desktop.tray.items(self.program.pid)), 1)
+        self.assertEqual(self.desktop.tray.items(again.pid), [])
 
     def test_9_exit_from_the_menu_ends_with_code_0_and_leaves_no_process(self):
         hide_to_tray(self.program, self.window.id)
