@@ -21,6 +21,8 @@ BrowserView *BrowserHostFilter::ViewOf(QObject *object)
     for (QObject *at = object; at; at = at->parent()) {
         if (auto *view = qobject_cast<BrowserView *>(at))
             return view;
+        if (BrowserView *view = BrowserView::ViewOfBar(at))
+            return view;
         if (at->isWidgetType() && static_cast<QWidget *>(at)->isWindow())
             return nullptr;
     }
@@ -42,16 +44,51 @@ bool BrowserHostFilter::discardsShortcut(QObject *receiver, const QKeyEvent *eve
                                    VirtualKeyForQtKey(event->key()));
 }
 
+namespace {
+
+// The page is the engine's widget inside the view; anything else in it is a bar of ours.
+bool IsInPage(const BrowserView *view, const QObject *receiver)
+{
+    for (const QObject *at = receiver; at && at != view; at = at->parent())
+        if (at == view->focusProxy())
+            return true;
+    return receiver == view;
+}
+
+}  // namespace
+
 bool BrowserHostFilter::performsCommand(QObject *receiver, const QKeyEvent *event)
 {
     BrowserView *view = ViewOf(receiver);
     if (!view)
         return false;
-    // The page is the engine's widget inside the view; anything else in it is a bar of ours.
-    const bool inPage = receiver == view || receiver == view->focusProxy();
     const PageCommand command =
-        PageCommandForKey(event->key(), event->modifiers(), inPage ? KeyPlace::Page : KeyPlace::Bar);
+        PageCommandForKey(event->key(), event->modifiers(), IsInPage(view, receiver) ? KeyPlace::Page : KeyPlace::Bar);
     return view->Perform(command);
+}
+
+bool BrowserHostFilter::zoomsByWheel(QObject *receiver, const QWheelEvent *event)
+{
+    BrowserView *view = ViewOf(receiver);
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    if (!view || held != Qt::ControlModifier)
+        return false;
+    const int notch = QWheelEvent::DefaultDeltasPerStep;
+    const int delta = event->angleDelta().y();
+    // A turn the other way starts afresh.
+    if ((delta > 0) != (m_wheelZoomDelta > 0))
+        m_wheelZoomDelta = 0;
+    m_wheelZoomDelta += delta;
+    while (m_wheelZoomDelta >= notch) {
+        m_wheelZoomDelta -= notch;
+        view->Perform(PageCommand::ZoomIn);
+    }
+    while (m_wheelZoomDelta <= -notch) {
+        m_wheelZoomDelta += notch;
+        view->Perform(PageCommand::ZoomOut);
+    }
+    return true;
 }
 
 void BrowserHostFilter::focusPageUnderPointer(QObject *receiver)
@@ -63,7 +100,8 @@ void BrowserHostFilter::focusPageUnderPointer(QObject *receiver)
 
 void BrowserHostFilter::noteUserAction(QObject *receiver)
 {
-    if (BrowserView *view = ViewOf(receiver))
+    // A press in a bar of ours is no press in the page: it lets the page open nothing.
+    if (BrowserView *view = ViewOf(receiver); view && IsInPage(view, receiver))
         if (auto *page = qobject_cast<BrowserPage *>(view->page()))
             page->NoteUserAction();
 }
@@ -133,6 +171,8 @@ bool BrowserHostFilter::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Wheel:
         focusPageUnderPointer(watched);
+        if (zoomsByWheel(watched, static_cast<QWheelEvent *>(event)))
+            return true;
         break;
     case QEvent::Show:
         if (watched->isWidgetType()) {

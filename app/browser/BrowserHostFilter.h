@@ -8,6 +8,7 @@
 
 class BrowserView;
 class QKeyEvent;
+class QWheelEvent;
 class QWidget;
 
 // The program-wide part of how the views answer the desktop: installed on the application,
@@ -18,7 +19,9 @@ class QWidget;
 //    engine nor the page), with left and right Ctrl and Alt told apart;
 //  - a press of a key or a mouse button in a page is the user action that lets the page hand
 //    one address to the desktop (BrowserPage::NoteUserAction);
-//  - the mouse wheel gives the keyboard focus to the page under the pointer;
+//  - the mouse wheel gives the keyboard focus to the page under the pointer; Ctrl with the
+//    wheel zooms the page through the view's zoom steps (the engine's own zoom would skip
+//    the levels kept per host);
 //  - when the program becomes active again, the focus goes back into the active page;
 //  - a dialog that comes up in front of the main window gets the application icon and the
 //    caption rule (DialogAdjustment); dialogs in front of other windows are left alone.
@@ -43,6 +46,8 @@ private:
     // A browser command's key (PageCommand) in a view: carried out, and kept from the page.
     bool performsCommand(QObject *receiver, const QKeyEvent *event);
     void focusPageUnderPointer(QObject *receiver);
+    // Ctrl+wheel in a view: its zoom commands, one per notch; kept from the engine.
+    bool zoomsByWheel(QObject *receiver, const QWheelEvent *event);
     void noteUserAction(QObject *receiver);
     void returnFocusToPage();
     void adjustDialog(QWidget *dialog);
@@ -50,4 +55,6 @@ private:
     QPointer<QWidget> m_mainWindow;
     QIcon m_applicationIcon;
     ModifierKeys m_modifiers;
+    // A touchpad turns the wheel in fractions of a notch.
+    int m_wheelZoomDelta = 0;
 };

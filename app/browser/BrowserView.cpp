@@ -1,13 +1,24 @@
 #include "app/browser/BrowserView.h"
 
 #include "app/browser/BrowserPage.h"
+#include "app/browser/FindBar.h"
 #include "app/browser/NavigationRule.h"
 #include "app/browser/NoAnswerWatch.h"
 #include "app/browser/PagePrinting.h"
+#include "app/browser/PageZoom.h"
+#include "app/browser/ZoomStore.h"
 
 #include <QEvent>
 #include <QLayout>
+#include <QVariant>
 #include <QUrl>
+
+namespace {
+
+// Set on a bar: the view it belongs to.
+constexpr const char *BarOfProperty = "quillmoorBarOf";
+
+}  // namespace
 
 BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
 {
@@ -15,7 +26,13 @@ BrowserView::BrowserView(QWidget *parent) : QWebEngineView(parent)
 }
 
 // The page is the view's child: it goes with the view, long before the shared profile.
-BrowserView::~BrowserView() = default;
+BrowserView::~BrowserView()
+{
+    // A bar outlives its view by a moment when both go with their window.
+    for (QWidget *bar : {m_topBar.data(), m_bottomBar.data()})
+        if (bar)
+            bar->setProperty(BarOfProperty, QVariant());
+}
 
 void BrowserView::Attach(QWebEngineProfile *profile)
 {
@@ -23,6 +40,11 @@ void BrowserView::Attach(QWebEngineProfile *profile)
     new NoAnswerWatch(page, NoAnswerWatch::DefaultLimit);
     setPage(page);
     AddCommandHandler(new PagePrinting(this, page));
+    // The find bar before the history keys: while it is open, Escape is its own.
+    auto *findBar = new FindBar(this);
+    AddCommandHandler(findBar);
+    SetBar(BarPlace::Bottom, findBar);
+    AddCommandHandler(new PageZoom(this, ZoomStore::Of(profile)));
 }
 
 void BrowserView::NavigateTo(const QString &address)
@@ -50,22 +72,42 @@ bool BrowserView::Perform(PageCommand command)
 
 void BrowserView::AddCommandHandler(PageCommandHandler *handler) { m_handlers.append(handler); }
 
+BrowserView *BrowserView::ViewOfBar(const QObject *widget)
+{
+    return qobject_cast<BrowserView *>(widget->property(BarOfProperty).value<QObject *>());
+}
+
 void BrowserView::SetBar(BarPlace place, QWidget *bar)
 {
     QPointer<QWidget> &slot = place == BarPlace::Top ? m_topBar : m_bottomBar;
     if (slot == bar)
         return;
-    if (slot)
+    if (slot) {
         slot->removeEventFilter(this);
+        slot->setProperty(BarOfProperty, QVariant());
+    }
     slot = bar;
-    if (bar)
+    if (bar) {
+        if (QWidget *holder = parentWidget(); holder && bar->parentWidget() != holder) {
+            const bool shown = !bar->isHidden();
+            bar->setParent(holder);
+            bar->setVisible(shown);
+        }
+        bar->setProperty(BarOfProperty, QVariant::fromValue<QObject *>(this));
         bar->installEventFilter(this);
+    }
     placeBars();
 }
 
 void BrowserView::resizeEvent(QResizeEvent *event)
 {
     QWebEngineView::resizeEvent(event);
+    placeBars();
+}
+
+void BrowserView::moveEvent(QMoveEvent *event)
+{
+    QWebEngineView::moveEvent(event);
     placeBars();
 }
 
@@ -80,15 +122,20 @@ bool BrowserView::eventFilter(QObject *watched, QEvent *event)
 
 void BrowserView::placeBars()
 {
-    // The engine's own widget fills the view through the view's layout: the bars stand in
+    // The engine's own widget fills the view through the view's layout: the bars stand over
     // the layout's margins, so the page keeps whole and its scroll bars stay in sight.
     const auto barHeight = [](const QWidget *bar) { return bar && !bar->isHidden() ? bar->sizeHint().height() : 0; };
     const int top = barHeight(m_topBar);
     const int bottom = barHeight(m_bottomBar);
     if (QLayout *pageLayout = layout())
         pageLayout->setContentsMargins(0, top, 0, bottom);
+    const auto place = [this](QWidget *bar, int y, int height) {
+        const QPoint at = bar->parentWidget() == this ? QPoint(0, y) : mapTo(bar->parentWidget(), QPoint(0, y));
+        bar->setGeometry(QRect(at, QSize(width(), height)));
+        bar->raise();
+    };
     if (m_topBar && top)
-        m_topBar->setGeometry(0, 0, width(), top);
+        place(m_topBar, 0, top);
     if (m_bottomBar && bottom)
-        m_bottomBar->setGeometry(0, height() - bottom, width(), bottom);
+        place(m_bottomBar, height() - bottom, bottom);
 }

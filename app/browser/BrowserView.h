@@ -38,16 +38,21 @@ public:
     void AddCommandHandler(PageCommandHandler *handler);
 
     // A bar shown with the page, above it (a question of the program's) or below it (the find
-    // bar): the page gives up the bar's height while the bar is visible. The view does not
-    // take ownership; a bar is normally the view's child.
+    // bar): the page gives up the bar's height while the bar is visible. The bar is made a
+    // child of the view's parent, standing over the view's edge: a screen reader is shown
+    // nothing inside the engine's view but its page. It stays the view's for the browser
+    // commands (ViewOfBar) and goes with the view's window.
     enum class BarPlace { Top, Bottom };
     void SetBar(BarPlace place, QWidget *bar);
+    // The view whose bar the widget is, or null.
+    static BrowserView *ViewOfBar(const QObject *widget);
 
     // Characters whose Ctrl shortcut is discarded in a page.
     QString DisableCtrlShortcuts = QStringLiteral("N");
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
