@@ -78,10 +78,12 @@ class ZoomKeptPerHost(unittest.TestCase):
                     self.window = program.wait_main_window()
                     portal.wait_loaded("zoom", timeout=60, since=started)
                     program.probe_page()
+                    # The page loads while the window is still being sized: the last width
+                    # is the one shown, and none on the way was the old level's.
                     widths = [int(q["w"]) for q in portal.reports("width", started)]
                     self.assertTrue(widths, "the page reported no width")
-                    for width in widths:
-                        self.assertAlmostEqual(width, self.normal, delta=TOLERANCE)
+                    self.assertAlmostEqual(widths[-1], self.normal, delta=TOLERANCE)
+                    self.assertFalse([w for w in widths if abs(w - self.normal * 100 / 125) <= TOLERANCE], widths)
 
     # -- helpers ------------------------------------------------------------------------
 
