@@ -13,11 +13,16 @@ from measure.programs import Run, Subject
 from measure.session import hide_to_tray
 
 CLAIM = re.compile(r"the session's name asked for in (\d+) us: ([a-z ]+)")
+CONNECT = re.compile(r"the session bus connected in (\d+) us")
 
 
 def claim_us(run):
-    match = CLAIM.search(read_proc(run.log_path) or "")
-    return (int(match.group(1)), match.group(2)) if match else (None, None)
+    """What asking for the name took, and the part of it that the connection to the session
+    bus took (the program's shared connection, which it made later, for the desktop's
+    accessibility, before it asked for the name)."""
+    log = read_proc(run.log_path) or ""
+    claim, connect = CLAIM.search(log), CONNECT.search(log)
+    return (int(claim.group(1)) if claim else None, int(connect.group(1)) if connect else None)
 
 
 def measure_single_instance(subject, desktop, portal, pointer, args, log):
@@ -40,6 +45,7 @@ def measure_single_instance(subject, desktop, portal, pointer, args, log):
                 "loaded_ms": (loaded["time"] - first.started) * 1000,
                 "pss_kib": tree_memory(first.pid)["pss_kib"],
                 "claim_us": claim_us(first)[0],
+                "connect_us": claim_us(first)[1],
             })
             window = desktop.find_window(title=MAIN_TITLE, pid=first.pid, timeout=30)
             desktop.wait_tray_icon(first.pid, timeout=30)
@@ -63,7 +69,7 @@ def second_start(subject, desktop, portal, pointer, first, window):
         if shown is None or not ended or ended[0][0] != 0:
             raise RuntimeError("second start: window %s, exit %s: %s" % (shown, ended, again.output_tail()))
         return {"shown_ms": (shown - again.started) * 1000, "ended_ms": (ended[0][1] - again.started) * 1000,
-                "claim_us": claim_us(again)[0]}
+                "claim_us": claim_us(again)[0], "connect_us": claim_us(again)[1]}
     finally:
         again.stop()
 
@@ -84,7 +90,9 @@ def report_single_instance(results, args, p):
     line("second start: exec -> the first's window shown", [r["shown_ms"] for r in second], 0, " ms")
     line("second start: exec -> its own end (code 0)", [r["ended_ms"] for r in second], 0, " ms")
     line("the check at a first start (the name taken)", [r["claim_us"] for r in first], 0, " us")
+    line("  of which the session bus's connection", [r["connect_us"] for r in first], 0, " us")
     line("the check at a second start (the name held)", [r["claim_us"] for r in second], 0, " us")
+    line("  of which the session bus's connection", [r["connect_us"] for r in second], 0, " us")
     line("first start: exec -> home request", [r["request_ms"] for r in first], 0, " ms")
     line("first start: exec -> home loaded", [r["loaded_ms"] for r in first], 0, " ms")
     line("first start: memory, PSS of the run", [r["pss_kib"] for r in first], 1, " MiB", 1 / MIB)

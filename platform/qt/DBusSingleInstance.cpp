@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcInstance)
@@ -23,7 +24,10 @@ DBusSingleInstance::~DBusSingleInstance()
 SingleInstance::Claim DBusSingleInstance::ClaimName()
 {
     // The program's shared connection: what reads the desktop's accessibility uses it next.
+    QElapsedTimer connecting;
+    connecting.start();
     m_connection = QDBusConnection::sessionBus();
+    qCDebug(lcInstance, "the session bus connected in %lld us", connecting.nsecsElapsed() / 1000);
     if (!m_connection.isConnected())
         return Claim::NoSessionBus;
     // Exported before the name is asked for: a later start that sees the name finds the method.
