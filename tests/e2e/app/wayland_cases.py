@@ -8,6 +8,7 @@ X's: Xwayland knows only its own windows."""
 from harness import util
 from harness.wayland import WaylandDesktop
 from tray_cases import EXIT, TIP, VISIT
+from webviews import start_again
 
 SIZE = (974, 562)
 # weston's window manager puts an X window that asks for a place of its own where it asks,
@@ -84,6 +85,27 @@ class WaylandLifeCases:
             else:
                 self.program.settled()
             self.assertEqual([r["url"] for r in self.portal.find(lambda r: not r["path"].startswith("/__"), since)], [])
+        finally:
+            util.stop_session(other, grace=2.0)
+
+    def test_4_a_second_start_brings_it_back_in_front_of_another_window(self):
+        if self.desktop.is_viewable(self.window.id):
+            self.desktop.close_window(self.window.id)
+            util.wait_until(lambda: not self.desktop.find_view("Quillmoor"), 10, "the window to hide")
+        other = util.spawn(["xmessage", "-geometry", "700x500+250+150", "in front"], env=self.desktop.env())
+        try:
+            util.wait_until(lambda: self.desktop.views() and self.desktop.views()[0].title == "xmessage", 10,
+                            "another window in front")
+            # As a Wayland launcher starts a program: with an activation token.
+            again = start_again(self.program, env={"XDG_ACTIVATION_TOKEN": "quillmoor-test-token"})
+            self.addCleanup(again.stop)
+            self.assertEqual(again.wait_exit(60), 0, again.stderr_text()[-2000:])
+            util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 10, "the window back")
+            util.wait_until(lambda: self.desktop.views()[0].title == "Quillmoor", 10,
+                            "the window in front (%s)" % self.desktop.views())
+            if self.seat:
+                util.wait_until(lambda: self.desktop.active_window() == self.window.id, 10, "the window to take the focus")
+            self.assertEqual(len([v for v in self.desktop.views() if v.title == "Quillmoor"]), 1)
         finally:
             util.stop_session(other, grace=2.0)
 
