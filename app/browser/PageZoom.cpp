@@ -8,13 +8,16 @@
 #include <QWebEnginePage>
 
 PageZoom::PageZoom(BrowserView *view, ZoomStore *store)
-    : QObject(view), m_view(view), m_store(store), m_indication(new QLabel(view)), m_level(ZoomSteps::Normal)
+    : QObject(view), m_view(view), m_store(store),
+      // Beside the view, as its bars are: a screen reader reads nothing inside the engine's view
+      // but its page.
+      m_indication(new QLabel(view->parentWidget() ? view->parentWidget() : view)), m_level(ZoomSteps::Normal)
 {
     m_indication->setObjectName(QStringLiteral("zoomIndication"));
     m_indication->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_indication->setAlignment(Qt::AlignCenter);
     m_indication->setStyleSheet(QStringLiteral("QLabel { background: rgba(40, 40, 40, 210); color: white;"
-                                               " border-radius: 4px; padding: 6px 12px; }"));
+                                               " border-radius: 4px; padding: 6px 12px; font-size: 16px; font-weight: bold; }"));
     m_indication->hide();
     m_indicationTimer.setSingleShot(true);
     m_indicationTimer.setInterval(IndicationMs);
@@ -32,6 +35,12 @@ PageZoom::PageZoom(BrowserView *view, ZoomStore *store)
                 apply(percent);
         });
     }
+}
+
+PageZoom::~PageZoom()
+{
+    // The indication stands in the view's window, which may outlive the view.
+    delete m_indication;
 }
 
 bool PageZoom::Handle(PageCommand command)
@@ -80,7 +89,7 @@ void PageZoom::change(int percent)
 
 void PageZoom::indicate(int percent)
 {
-    if (!m_view)
+    if (!m_view || !m_indication)
         return;
     m_indication->setText(QStringLiteral("%1%").arg(percent));
     m_indication->adjustSize();
@@ -88,7 +97,9 @@ void PageZoom::indicate(int percent)
     // above it.
     const int margin = 12;
     const int top = m_view->layout() ? m_view->layout()->contentsMargins().top() : 0;
-    m_indication->move(m_view->width() - m_indication->width() - margin, top + margin);
+    const QPoint corner(m_view->width() - m_indication->width() - margin, top + margin);
+    m_indication->move(m_indication->parentWidget() == m_view ? corner
+                                                             : m_view->mapTo(m_indication->parentWidget(), corner));
     m_indication->show();
     m_indication->raise();
     m_indicationTimer.start();

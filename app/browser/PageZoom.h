@@ -17,6 +17,7 @@ class PageZoom : public QObject, public PageCommandHandler {
     Q_OBJECT
 public:
     PageZoom(BrowserView *view, ZoomStore *store);
+    ~PageZoom() override;
 
     bool Handle(PageCommand command) override;
 
@@ -32,7 +33,7 @@ private:
 
     QPointer<BrowserView> m_view;
     QPointer<ZoomStore> m_store;
-    QLabel *m_indication;
+    QPointer<QLabel> m_indication;
     QTimer m_indicationTimer;
     int m_level;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Zoom: Ctrl+=, Ctrl++ and Ctrl+wheel zoom in, Ctrl+- out, through the browsers' steps; the
-level is kept for the host across its pages and across a restart, another host's pages keep
-their size, and Ctrl+0 goes back to 100 % and forgets the host.
+level shows for a moment ("110%", read as a screen reader reads it) and goes by itself; it is
+kept for the host across its pages and across a restart, another host's pages keep their
+size, and Ctrl+0 goes back to 100 % and forgets the host.
 
 What the test reads is the width of the view as the page sees it (window.innerWidth, reported
 by the demo portal's /test/zoom at load and at each resize): zooming to 125 % leaves the page
@@ -17,6 +18,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 from harness import DemoPortal, Quillmoor, ScriptedDesktop, util  # noqa: E402
+from harness.accessibility import AccessibilityBus  # noqa: E402
 from webviews import press_button  # noqa: E402
 
 # innerWidth is in whole CSS pixels.
@@ -26,7 +28,7 @@ TOLERANCE = 3
 class ZoomKeptPerHost(unittest.TestCase):
 
     def test_zoom_by_keys_and_wheel_kept_per_host_and_across_restarts(self):
-        with ScriptedDesktop(tray=True) as desktop, DemoPortal() as portal:
+        with ScriptedDesktop(tray=True, accessibility="bus") as desktop, DemoPortal() as portal:
             self.desktop, self.portal = desktop, portal
             for path in ("/?PG=HOME", "/qg/"):
                 portal.route(path, "/test/zoom")
@@ -34,12 +36,20 @@ class ZoomKeptPerHost(unittest.TestCase):
             home = util.make_workdir("quillmoor-zoom-home-")
             self.addCleanup(shutil.rmtree, home, True)
 
-            with Quillmoor(desktop, portal, home=home) as program:
+            with Quillmoor(desktop, portal, home=home, env=AccessibilityBus.program_env()) as program:
                 self.program = program
                 self.window = program.wait_main_window()
                 portal.wait_loaded("zoom", timeout=60)
                 program.probe_page()
                 self.normal = self.latest_width()
+
+                with self.subTest("the level shows for a moment"):
+                    desktop.key("ctrl+equal")
+                    util.wait_until(lambda: self.indication_showing() == ["110%"], 30, "110% shown")
+                    util.wait_until(lambda: self.indication_showing() == [], 30, "110% gone")
+                    since = portal.now()
+                    desktop.key("ctrl+0")
+                    self.wait_level(100, since)
 
                 for keys, level in (("ctrl+equal", 110), ("ctrl+plus", 125), ("ctrl+minus", 110),
                                     ("ctrl+minus", 100), ("ctrl+minus", 90)):
@@ -86,6 +96,11 @@ class ZoomKeptPerHost(unittest.TestCase):
                     self.assertFalse([w for w in widths if abs(w - self.normal * 100 / 125) <= TOLERANCE], widths)
 
     # -- helpers ------------------------------------------------------------------------
+
+    def indication_showing(self):
+        """The zoom levels ("125%") the program shows on the screen, read as a screen reader does."""
+        return [n["name"] for n in self.desktop.accessibility.tree("quillmoor")
+                if n["role"] == "label" and n["showing"] and n["name"].endswith("%") and n["name"][:-1].isdigit()]
 
     def latest_width(self, since=None):
         reports = self.portal.reports("width", since)

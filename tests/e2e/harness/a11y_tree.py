@@ -14,7 +14,8 @@ def walk(node, depth, out):
     if node is None or len(out) >= MAX_NODES:
         return
     try:
-        out.append({"depth": depth, "role": node.getRoleName(), "name": node.name or ""})
+        out.append({"depth": depth, "role": node.getRoleName(), "name": node.name or "",
+                    "showing": node.getState().contains(pyatspi.STATE_SHOWING)})
         for i in range(node.childCount):
             walk(node.getChildAtIndex(i), depth + 1, out)
     except Exception:  # a node that went away while it was read

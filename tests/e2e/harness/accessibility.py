@@ -100,8 +100,9 @@ class AccessibilityBus(util.HelperProcess):
 
     def tree(self, app_name, timeout=30):
         """The application's tree as a screen reader reads it: a list of
-        {"depth", "role", "name"} in document order, or [] while the application is not on
-        the bus."""
+        {"depth", "role", "name", "showing"} in document order, or [] while the application
+        is not on the bus. "showing": the node is on the screen (a hidden widget is in the
+        tree too)."""
         done = subprocess.run([SYSTEM_PYTHON, TREE_READER, app_name], env=self.desktop.env(), capture_output=True,
                               text=True, timeout=timeout)
         if done.returncode != 0:
