@@ -133,7 +133,7 @@ if ((full_speed == 0)); then
   ionice -c3 -p $$ 2>/dev/null || true
 fi
 
-timed() {
+timed() {  # timed NAME COMMAND...: runs it and says how long it took; a failure ends the run
   local name=$1 started=$SECONDS
   shift
   say "step: $name"
@@ -304,13 +304,19 @@ mount_build() {
   mount_at "$cross_root/ccache" --bind "$ccache_dir"
 }
 
-unit_test_targets() {  # the build targets of the unit tests, from CTest's list
-  in_chroot "$cross_root" ctest --test-dir /build -L unit --show-only=json-v1 | python3 -c '
+# CTest's list of the unit tests, as the cross chroot sees the build tree (/build); read from
+# the host, ctest would find none of the test programs at their paths.
+unit_test_list() {
+  in_chroot "$cross_root" ctest --test-dir /build -L unit --show-only=json-v1 >"$build_dir/unit-tests.json"
+}
+
+unit_test_targets() {  # the build targets of the unit tests
+  python3 -c '
 import json, os, sys
-for test in json.load(sys.stdin)["tests"]:
+for test in json.load(open(sys.argv[1]))["tests"]:
     command = test.get("command") or []
     if command and command[0].startswith("/build/"):
-        print(os.path.basename(command[0]))'
+        print(os.path.basename(command[0]))' "$build_dir/unit-tests.json"
 }
 
 build() {
@@ -319,9 +325,12 @@ build() {
     cmake -S /src -B /build -G Ninja -DCMAKE_TOOLCHAIN_FILE=/src/$toolchain \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DQUILLMOOR_WARNINGS_AS_ERRORS=OFF "${cmake_args[@]}" >/dev/null
   local targets
+  unit_test_list
   mapfile -t targets < <(unit_test_targets)
   in_chroot "$cross_root" CCACHE_DIR=/ccache CCACHE_BASEDIR=/src \
     cmake --build /build -j "$(nproc)" --target quillmoor "${targets[@]}"
+  # Now that the programs exist, CTest names them with their paths.
+  unit_test_list
   unmount_all
 }
 
@@ -378,18 +387,17 @@ run_program_checks() {
   printf '#!/bin/sh\nexec /usr/sbin/chroot %q /usr/bin/quillmoor "$@"\n' "$check_root" >"$wrapper_dir/quillmoor"
   chmod 755 "$wrapper_dir/quillmoor"
   mkdir -p "$build_dir/screenshots"
-  local status=0
-  QUILLMOOR_BIN=$wrapper_dir/quillmoor QUILLMOOR_WAIT_SCALE=${QUILLMOOR_WAIT_SCALE:-6} \
+  program_status=0
+  QUILLMOOR_BIN=$wrapper_dir/quillmoor QUILLMOOR_PACKAGE_ARCH=$arch QUILLMOOR_WAIT_SCALE=${QUILLMOOR_WAIT_SCALE:-6} \
     QUILLMOOR_SCREENSHOT_DIR=$build_dir/screenshots PYTHONPATH=$root/tests/e2e \
-    python3 "$root/tests/e2e/resources/tst_emulated_package.py" || status=$?
+    python3 "$root/tests/e2e/resources/tst_emulated_package.py" || program_status=$?
   rm -rf "$wrapper_dir"
-  return $status
 }
 
 run_unit_tests() {
   # The list is CTest's; each test runs in the arm64 system with the environment CTest gives it.
-  ctest --test-dir "$build_dir" -L unit --show-only=json-v1 >"$check_dir/unit-tests.json"
-  python3 - "$check_dir/unit-tests.json" "$check_root" <<'EOF'
+  unit_status=0
+  python3 - "$build_dir/unit-tests.json" "$check_root" <<'EOF' || unit_status=$?
 import json, subprocess, sys, time
 tests = json.load(open(sys.argv[1]))["tests"]
 check_root = sys.argv[2]
@@ -434,10 +442,12 @@ if ((check)); then
   timed "arm64 chroot" target_chroot
   timed "fresh arm64 system" fresh_system
   timed "apt install ./$(basename "$deb")" install_package
-  program_status=0 unit_status=0
-  timed "program checks under emulation" run_program_checks || program_status=$?
-  timed "unit tests under emulation" run_unit_tests || unit_status=$?
+  # Both run whatever the other's result; either failing fails the check.
+  timed "program checks under emulation" run_program_checks
+  timed "unit tests under emulation" run_unit_tests
   unmount_all
+  ((program_status == 0)) || say "the program checks FAILED"
+  ((unit_status == 0)) || say "the unit tests FAILED"
   ((program_status == 0 && unit_status == 0)) || { say "check FAILED"; exit 1; }
   say "check passed: $deb"
 fi

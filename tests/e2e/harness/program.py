@@ -153,7 +153,7 @@ class Quillmoor:
             self.exit_code = self._proc.wait(timeout=util.scaled(timeout))
         except subprocess.TimeoutExpired:
             report = self.failure_report()
-            raise TimeoutError("quillmoor still running after %.1f s%s" % (timeout, "\n" + report if report else "")) \
+            raise TimeoutError("quillmoor still running after %.1f s%s" % (util.scaled(timeout), "\n" + report if report else "")) \
                 from None
         return self.exit_code
 
