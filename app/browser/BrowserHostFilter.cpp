@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -91,6 +92,17 @@ bool BrowserHostFilter::zoomsByWheel(QObject *receiver, const QWheelEvent *event
     return true;
 }
 
+bool BrowserHostFilter::performsButtonCommand(QObject *receiver, const QMouseEvent *event)
+{
+    const PageCommand command = PageCommandForMouseButton(event->button());
+    BrowserView *view = command == PageCommand::None ? nullptr : ViewOf(receiver);
+    if (!view)
+        return false;
+    // A double press is two steps, as two presses are.
+    view->Perform(command);
+    return true;
+}
+
 void BrowserHostFilter::focusPageUnderPointer(QObject *receiver)
 {
     BrowserView *view = ViewOf(receiver);
@@ -157,7 +169,14 @@ bool BrowserHostFilter::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        if (performsButtonCommand(watched, static_cast<QMouseEvent *>(event)))
+            return true;
         noteUserAction(watched);
+        break;
+    case QEvent::MouseButtonRelease:
+        // The engine would go back on the side button's release by itself, past the guard.
+        if (ViewOf(watched) && PageCommandForMouseButton(static_cast<QMouseEvent *>(event)->button()) != PageCommand::None)
+            return true;
         break;
     case QEvent::KeyRelease:
         trackModifier(static_cast<QKeyEvent *>(event), false);

@@ -8,13 +8,15 @@
 
 class BrowserView;
 class QKeyEvent;
+class QMouseEvent;
 class QWheelEvent;
 class QWidget;
 
 // The program-wide part of how the views answer the desktop: installed on the application,
 // it sees every event before the widgets do.
 //  - the browser commands' keys in a view (print, find, history, reload, zoom: PageCommand),
-//    carried out by the view before the engine or the page sees them;
+//    and the mouse's back and forward buttons, carried out by the view before the engine or
+//    the page sees them;
 //  - the Ctrl-shortcut rule for key presses in a page (a caught key reaches neither the
 //    engine nor the page), with left and right Ctrl and Alt told apart;
 //  - a press of a key or a mouse button in a page is the user action that lets the page hand
@@ -45,6 +47,8 @@ private:
     bool discardsShortcut(QObject *receiver, const QKeyEvent *event);
     // A browser command's key (PageCommand) in a view: carried out, and kept from the page.
     bool performsCommand(QObject *receiver, const QKeyEvent *event);
+    // The mouse's back and forward buttons in a view: the history commands, through their guard.
+    bool performsButtonCommand(QObject *receiver, const QMouseEvent *event);
     void focusPageUnderPointer(QObject *receiver);
     // Ctrl+wheel in a view: its zoom commands, one per notch; kept from the engine.
     bool zoomsByWheel(QObject *receiver, const QWheelEvent *event);

@@ -1,7 +1,9 @@
 #include "app/browser/BrowserView.h"
 
 #include "app/browser/BrowserPage.h"
+#include "app/browser/DroppedLinks.h"
 #include "app/browser/FindBar.h"
+#include "app/browser/HistoryCommands.h"
 #include "app/browser/NavigationRule.h"
 #include "app/browser/NoAnswerWatch.h"
 #include "app/browser/PagePrinting.h"
@@ -45,6 +47,9 @@ void BrowserView::Attach(QWebEngineProfile *profile)
     AddCommandHandler(findBar);
     SetBar(BarPlace::Bottom, findBar);
     AddCommandHandler(new PageZoom(this, ZoomStore::Of(profile)));
+    new DroppedLinks(this);
+    // Last: a bar or box of the view (the find bar) takes Escape before it stops a load.
+    AddCommandHandler(new HistoryCommands(this));
 }
 
 void BrowserView::NavigateTo(const QString &address)

@@ -50,3 +50,15 @@ PageCommand PageCommandForKey(int qtKey, Qt::KeyboardModifiers modifiers, KeyPla
         return PageCommand::None;
     }
 }
+
+PageCommand PageCommandForMouseButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::BackButton:
+        return PageCommand::Back;
+    case Qt::ForwardButton:
+        return PageCommand::Forward;
+    default:
+        return PageCommand::None;
+    }
+}

@@ -29,3 +29,7 @@ enum class KeyPlace { Page, Bar };
 // count as their main-keyboard twins; a command needs exactly its modifiers, so Ctrl+Alt+F
 // (an input method's key, a layout's third level) is left to the page.
 PageCommand PageCommandForKey(int qtKey, Qt::KeyboardModifiers modifiers, KeyPlace place);
+
+// The command of a mouse button pressed in a page: the side buttons go back and forward, as
+// the history keys do (and through the same guard against sending a form again).
+PageCommand PageCommandForMouseButton(Qt::MouseButton button);

@@ -60,6 +60,18 @@ bool LeavePage(QWidget *parent, const QUrl &origin, bool *optOut)
     return run(box, optOut);
 }
 
+bool Resubmit(QWidget *parent, const QUrl &address)
+{
+    const QString host = address.host().isEmpty() ? address.toDisplayString() : address.host();
+    PageMessageBox box(PageMessageBox::Kind::Resubmit, QStringLiteral("重新提交表单？"),
+                       QStringLiteral("%1 上的此网页是您提交表单的结果。重新提交会再次发送表单中的信息，"
+                                      "网页上的操作（例如下单）可能会再执行一次。")
+                           .arg(host),
+                       parent);
+    box.setWindowTitle(QStringLiteral("重新提交表单？"));
+    return box.exec() == QDialog::Accepted;
+}
+
 bool AskCredentials(QWidget *parent, const QUrl &url, QAuthenticator *authenticator, bool forProxy, bool *optOut)
 {
     const QString who = forProxy ? QStringLiteral("代理服务器 %1").arg(url.host()) : url.host();

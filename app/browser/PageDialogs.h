@@ -23,6 +23,11 @@ bool Prompt(QWidget *parent, const QUrl &origin, const QString &message, const Q
 // The question before a page that asked for it is left: true to leave.
 bool LeavePage(QWidget *parent, const QUrl &origin, bool *optOut = nullptr);
 
+// The program's question before a page that answered a form is asked for again (a reload, a
+// step in the history): true when the user chose to send the form again. Captioned with the
+// question itself, "重新提交表单？".
+bool Resubmit(QWidget *parent, const QUrl &address);
+
 // A server's request for a user name and password; true when the user gave them. The password
 // goes only into the authenticator: never logged, never stored by us. Cancelling leaves the
 // request unanswered (a null authenticator).

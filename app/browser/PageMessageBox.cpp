@@ -33,16 +33,23 @@ PageMessageBox::PageMessageBox(Kind kind, const QString &originLine, const QStri
     ui->answer->setVisible(kind == Kind::Prompt);
     ui->optOut->setVisible(false);
 
-    const QStyle::StandardPixmap icon =
-        kind == Kind::Alert ? QStyle::SP_MessageBoxInformation : QStyle::SP_MessageBoxQuestion;
+    const QStyle::StandardPixmap icon = kind == Kind::Alert      ? QStyle::SP_MessageBoxInformation
+                                        : kind == Kind::Resubmit ? QStyle::SP_MessageBoxWarning
+                                                                 : QStyle::SP_MessageBoxQuestion;
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     ui->icon->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(iconSize, iconSize));
-    ui->icon->setAccessibleName(kind == Kind::Alert ? QStringLiteral("信息") : QStringLiteral("问题"));
+    ui->icon->setAccessibleName(kind == Kind::Alert      ? QStringLiteral("信息")
+                                : kind == Kind::Resubmit ? QStringLiteral("警告")
+                                                         : QStringLiteral("问题"));
 
     QPushButton *main = nullptr;
     if (kind == Kind::LeavePage) {
         ui->buttons->addButton(QStringLiteral("离开此页"), QDialogButtonBox::AcceptRole);
         main = ui->buttons->addButton(QStringLiteral("留在此页"), QDialogButtonBox::RejectRole);
+    } else if (kind == Kind::Resubmit) {
+        // A form sent again can be a second order: Enter alone must not send it.
+        ui->buttons->addButton(QStringLiteral("重新提交"), QDialogButtonBox::AcceptRole);
+        main = ui->buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     } else {
         main = ui->buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
         if (kind != Kind::Alert)

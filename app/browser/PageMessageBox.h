@@ -8,13 +8,15 @@ namespace Ui {
 class PageMessageBox;
 }
 
-// The box of a page's alert, confirm, prompt and leave-page question. The page's words are
+// The box of a page's alert, confirm, prompt and leave-page question, and of the question
+// before a page's form is sent again. The page's words are
 // shown as plain text in a field that wraps anywhere and scrolls, so the box fits on the
 // screen whatever the page sends. Modal to its own window only.
 class PageMessageBox : public QDialog {
     Q_OBJECT
 public:
-    enum class Kind { Alert, Confirm, Prompt, LeavePage };
+    // Resubmit is the program's own question before a form is sent again.
+    enum class Kind { Alert, Confirm, Prompt, LeavePage, Resubmit };
 
     PageMessageBox(Kind kind, const QString &originLine, const QString &message, QWidget *parent);
     ~PageMessageBox() override;

@@ -55,6 +55,23 @@ private slots:
         QFETCH(PageCommand, command);
         QCOMPARE(PageCommandForKey(key, modifiers, place), command);
     }
+
+    void mouseButtons_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<PageCommand>("command");
+        QTest::newRow("back button") << Qt::BackButton << PageCommand::Back;
+        QTest::newRow("forward button") << Qt::ForwardButton << PageCommand::Forward;
+        QTest::newRow("left button is the page's") << Qt::LeftButton << PageCommand::None;
+        QTest::newRow("middle button is the page's") << Qt::MiddleButton << PageCommand::None;
+    }
+
+    void mouseButtons()
+    {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(PageCommand, command);
+        QCOMPARE(PageCommandForMouseButton(button), command);
+    }
 };
 
 QTEST_APPLESS_MAIN(PageCommandsTest)
