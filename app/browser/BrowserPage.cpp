@@ -133,8 +133,16 @@ void BrowserPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)
     handOver(request.requestedUrl(), request.isUserInitiated());
 }
 
+void BrowserPage::SetReloadGate(std::function<bool(const QUrl &, NavigationType)> mayReload)
+{
+    m_mayReload = std::move(mayReload);
+}
+
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    if (isMainFrame && (type == NavigationTypeReload || type == NavigationTypeRedirect) && m_mayReload
+        && !m_mayReload(url, type))
+        return false;
     const bool byProgram =
         type == NavigationTypeTyped || type == NavigationTypeReload || type == NavigationTypeBackForward;
     if (isMainFrame && type == NavigationTypeTyped)

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include <functional>
+
 class QWebEngineNewWindowRequest;
 
 // The page of a BrowserView: how the view answers the engine.
@@ -36,6 +38,11 @@ public:
     bool LoopsOnStoppedBoxes() const;
     // Ends the page's process and loads the address in a new one: the way out of such a loop.
     void ReplaceLoopingPage(const QUrl &address);
+
+    // Whether a reload of the page may go ahead: asked for the main frame's reloads and
+    // redirects (the engine reports a script's reload as a redirect to the same address);
+    // one it refuses is dropped.
+    void SetReloadGate(std::function<bool(const QUrl &, NavigationType)> mayReload);
 
     // Shows the error page in place of a page whose process died.
     void ShowProcessGone(const QUrl &address);
@@ -72,6 +79,7 @@ private:
     QWidget *dialogParent() const;
 
     PageDialogGuard m_dialogs;
+    std::function<bool(const QUrl &, NavigationType)> m_mayReload;
     // When a box the user stopped was last asked for, and what to load once a looping page's
     // process has gone.
     QElapsedTimer m_lastStoppedBox;

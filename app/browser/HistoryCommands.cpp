@@ -1,5 +1,6 @@
 #include "app/browser/HistoryCommands.h"
 
+#include "app/browser/BrowserPage.h"
 #include "app/browser/PageDialogs.h"
 
 #include <QWebEngineHistory>
@@ -40,6 +41,9 @@ HistoryCommands::HistoryCommands(BrowserView *view) : QObject(view), m_view(view
     QWebEnginePage *page = view->page();
     page->setUrlRequestInterceptor(new MainFrameRequests(&m_postAnswers, this));
     connect(page, &QWebEnginePage::loadingChanged, this, &HistoryCommands::onLoadingChanged);
+    if (auto *browserPage = qobject_cast<BrowserPage *>(page))
+        browserPage->SetReloadGate(
+            [this](const QUrl &address, QWebEnginePage::NavigationType type) { return mayReload(address, type); });
 }
 
 bool HistoryCommands::Handle(PageCommand command)
@@ -90,7 +94,26 @@ void HistoryCommands::reload(bool bypassingCache)
     if (m_postAnswers.AnsweredPost(history->currentItemIndex(), page->url()) && !userResends(page->url()))
         return;
     m_resendAtIndex = -1;
-    page->triggerAction(bypassingCache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+    permittedReload(bypassingCache);
+}
+
+void HistoryCommands::permittedReload(bool bypassingCache)
+{
+    m_reloadPermitted = true;
+    m_view->page()->triggerAction(bypassingCache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+}
+
+bool HistoryCommands::mayReload(const QUrl &address, QWebEnginePage::NavigationType type)
+{
+    QWebEnginePage *page = m_view->page();
+    const bool onPostAnswer = m_postAnswers.AnsweredPost(page->history()->currentItemIndex(), page->url());
+    if (type == QWebEnginePage::NavigationTypeReload)
+        return std::exchange(m_reloadPermitted, false) || !onPostAnswer;
+    // A server's redirect comes inside a navigation whose request has gone out; a script's
+    // reload is a navigation of its own, to the page's own address, which would send the
+    // form again.
+    return m_postAnswers.RequestPending() || !onPostAnswer
+        || address.adjusted(QUrl::RemoveFragment) != page->url().adjusted(QUrl::RemoveFragment);
 }
 
 bool HistoryCommands::userResends(const QUrl &address) const
@@ -109,5 +132,5 @@ void HistoryCommands::onLoadingChanged(const QWebEngineLoadingInfo &info)
     const int resendAt = std::exchange(m_resendAtIndex, -1);
     if (resendAt == index && info.status() == QWebEngineLoadingInfo::LoadFailedStatus
         && info.errorCode() == CacheMissError && m_postAnswers.AnsweredPost(index, page->url()))
-        page->triggerAction(QWebEnginePage::Reload);
+        permittedReload(false);
 }

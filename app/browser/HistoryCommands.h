@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWebEnginePage>
 
 class QWebEngineLoadingInfo;
 
@@ -27,10 +28,15 @@ private:
     // The user's word to send the form for `address` again.
     bool userResends(const QUrl &address) const;
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    // Reloads on the user's word; any other reload of a page that answered a POST (the page's
+    // own script's) is refused, as the engine would send the form again without a word.
+    void permittedReload(bool bypassingCache);
+    bool mayReload(const QUrl &address, QWebEnginePage::NavigationType type);
 
     QPointer<BrowserView> m_view;
     PostAnswers m_postAnswers;
     // A step the user agreed to resend for: should the engine then find the answer gone from
     // its cache, the reload that follows sends the form, as the user said.
     int m_resendAtIndex = -1;
+    bool m_reloadPermitted = false;
 };

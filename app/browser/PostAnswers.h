@@ -14,6 +14,10 @@ public:
     // A request of the page's main frame, one per hop of a redirect.
     void RequestSent(const QUrl &address, const QByteArray &method);
 
+    // Whether a request of the main frame has gone out since the last load ended: a
+    // navigation is under way.
+    bool RequestPending() const { return !m_lastRequest.isEmpty(); }
+
     // A load ended with entry `index` of a history of `count` entries current, at `address`.
     // A new page drops the entries after it (the engine has dropped them too); an entry
     // the page came back to is marked anew by how it was answered this time; a load that

@@ -103,6 +103,11 @@ class HistoryAndReloadTest(ProgramTestCase):
                 self.program.probe_page()
                 self.assertEqual(self.orders_sent(since), 1)
                 self.program.wait_page_shown("order-done")
+        # The page's own reload gets no form from the engine, and asks nothing.
+        self.program.click_element("order-done", "page-reload")
+        self.program.probe_page()
+        self.assertEqual(self.orders_sent(since), 1)
+        self.assertEqual([w.title for w in self.program.windows()], ["Quillmoor"])
         before = self.portal.now()
         self.desktop.key("F5")
         self.answer_resubmit(resend=True)

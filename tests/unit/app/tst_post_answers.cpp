@@ -64,6 +64,16 @@ private slots:
         QVERIFY(!answers.AnsweredPost(0, form));
     }
 
+    void aRequestIsPendingUntilTheLoadEnds()
+    {
+        PostAnswers answers;
+        QVERIFY(!answers.RequestPending());
+        answers.RequestSent(form, "POST");
+        QVERIFY(answers.RequestPending());
+        answers.Committed(0, 1, form);
+        QVERIFY(!answers.RequestPending());
+    }
+
     void stepsInTheHistoryKeepTheMarks()
     {
         PostAnswers answers;
