@@ -9,7 +9,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import ProgramTestCase, util  # noqa: E402
+from harness import ProgramTestCase, ScriptedDesktop, util  # noqa: E402
+from harness.accessibility import AccessibilityBus  # noqa: E402
 from webviews import press_button, wait_window  # noqa: E402
 
 RESUBMIT_TITLE = "重新提交表单？"
@@ -21,6 +22,12 @@ ORDER_PATH = "/test/order"
 
 class HistoryAndReloadTest(ProgramTestCase):
     routes = ROUTES
+    # The question's names are read as a screen reader reads them.
+    program_env = AccessibilityBus.program_env()
+
+    @classmethod
+    def make_desktop(cls):
+        return ScriptedDesktop(tray=cls.tray, accessibility="bus")
 
     def show(self, page):
         since = self.portal.now()
@@ -96,6 +103,16 @@ class HistoryAndReloadTest(ProgramTestCase):
 
     def test_reload_of_an_order_sends_it_again_only_after_resubmit(self):
         since = self.place_order()
+        self.desktop.key("F5")
+        wait_window(self.program, RESUBMIT_TITLE)
+        def names():
+            read = [(n["role"], n["name"]) for n in self.desktop.accessibility.tree("quillmoor")]
+            return read if ("dialog", RESUBMIT_TITLE) in read else None
+
+        read = util.wait_until(names, 20, "the question in the accessibility tree")
+        for expected in (("push button", "重新提交"), ("push button", "取消"), ("label", RESUBMIT_TITLE)):
+            self.assertIn(expected, read)
+        self.answer_resubmit(resend=False)
         for key in ("F5", "ctrl+r", "ctrl+shift+r"):
             with self.subTest("cancelled", key=key):
                 self.desktop.key(key)
