@@ -41,13 +41,18 @@ class HistoryAndReloadTest(ProgramTestCase):
         self.portal.wait_loaded(page, timeout=20, since=since)
         self.program.wait_page_shown(page)
 
+    def restore_routes(self):
+        self.portal.clear_routes()
+        for path, page in ROUTES.items():
+            self.portal.route(path, page)
+
     def page_spot(self):
         """A spot in the page where the test pages have nothing to press."""
         ox, oy, _ = self.program.view_origin()
         return ox + 500, oy + 330
 
     def orders_sent(self, since):
-        return len(self.portal.find(lambda r: r["method"] == "POST" and r["path"] == ORDER_PATH, since))
+        return len(self.portal.find(lambda r: r["method"] == "POST" and r["path"].split("?")[0] == ORDER_PATH, since))
 
     def pages_asked(self, since):
         return [r["path"] for r in self.portal.find(lambda r: not r["path"].startswith("/__"), since)]
@@ -130,6 +135,23 @@ class HistoryAndReloadTest(ProgramTestCase):
         self.answer_resubmit(resend=True)
         self.portal.wait_loaded("order-done", timeout=20, since=before)
         self.assertEqual(self.orders_sent(since), 2)
+
+    def test_an_order_answered_by_a_redirect_reloads_without_a_question(self):
+        # The forum's button opens an order form whose answer is a redirect to a plain page.
+        self.portal.route("/", "/test/order?prg=1", host=self.portal.forum_host)
+        self.addCleanup(self.restore_routes)
+        since = self.portal.now()
+        press_button(self.desktop, self.window, "论坛")
+        self.portal.wait_loaded("order", timeout=20, since=since)
+        self.program.wait_page_shown("order")
+        self.program.click_element("order", "place-order")
+        self.portal.wait_loaded("order-done", timeout=20, since=since)
+        self.program.wait_page_shown("order-done")
+        self.assertEqual(self.orders_sent(since), 1)
+        # The page shown came with a plain request: its reload asks nothing and sends no order.
+        self.expect_page("order-done", self.portal.now(), lambda: self.desktop.key("F5"))
+        self.assertEqual(self.orders_sent(since), 1)
+        self.assertEqual([w.title for w in self.program.windows()], ["Quillmoor"])
 
     def test_back_onto_an_order_asks_before_sending_it_again(self):
         since = self.place_order()
