@@ -29,4 +29,4 @@ Quillmoor::Quillmoor(const DesktopServices &services)
 
 void Quillmoor::Show() { m_form.show(); }
 
-void Quillmoor::ComeBack() { m_form.ComeBack(); }
+bool Quillmoor::ComeBack() { return m_form.ComeBack(); }

@@ -29,8 +29,9 @@ public:
     explicit Quillmoor(const DesktopServices &services);
 
     void Show();
-    // A later start of the program asks its window back: as from the tray icon.
-    void ComeBack();
+    // A later start of the program asks its window back: as from the tray icon. False once
+    // the program is ending.
+    bool ComeBack();
 
     TForm1 &MainWindow() { return m_form; }
     Application &App() { return m_application; }

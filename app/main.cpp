@@ -58,9 +58,9 @@ int main(int argc, char *argv[])
     fontConfiguration.Wait();
     engineAccessibility.Release();
     program.Show();
-    instance.SetComeBack([&program] { program.ComeBack(); });
+    instance.SetComeBack([&program] { return program.ComeBack(); });
     const int exitCode = qtApplication.exec();
-    // The program is ending: a later start's request finds no window to bring back.
-    instance.SetComeBack({});
+    // A later start from now on runs the program itself, once this one has ended.
+    instance.Ending();
     return exitCode;
 }

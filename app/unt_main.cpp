@@ -215,13 +215,16 @@ void TForm1::pm_showmainClick()
         trycn1->RestoreApp();
 }
 
-void TForm1::ComeBack()
+bool TForm1::ComeBack()
 {
+    if (FExitRequested || m_closingForReal)
+        return false;
     if (trycn1)
         trycn1->RestoreApp();
     // The icon brings the window to the front only while it is in the notification area.
     if (!trycn1 || !trycn1->Enabled())
         m_application.BringToFront();
+    return true;
 }
 
 void TForm1::pm_exitClick()

@@ -41,8 +41,9 @@ public:
     void SessionEnding();
 
     // Brings the window back as a left press on the tray icon does (the login dialog, if
-    // open, in front of it), and to the front where no icon is there to press.
-    void ComeBack();
+    // open, in front of it), and to the front where no icon is there to press. False, and
+    // nothing done, once the window closes for good (the program is ending).
+    bool ComeBack();
 
     bool ExitRequested() const { return FExitRequested; }
     TDDTrayIcon *TrayIcon() const { return trycn1; }

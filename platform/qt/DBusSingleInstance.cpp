@@ -7,6 +7,7 @@
 #include <QDBusReply>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QThread>
 
 Q_DECLARE_LOGGING_CATEGORY(lcInstance)
 
@@ -48,7 +49,19 @@ SingleInstance::Claim DBusSingleInstance::ClaimName()
     return Claim::NoSessionBus;
 }
 
-bool DBusSingleInstance::AskHolderToComeBack(const QByteArray &token)
+SingleInstance::Claim DBusSingleInstance::WaitForName()
+{
+    QElapsedTimer waiting;
+    waiting.start();
+    Claim claim = ClaimName();
+    while (claim == Claim::HeldByAnother && waiting.elapsed() < EndWaitMs) {
+        QThread::msleep(EndPollMs);
+        claim = ClaimName();
+    }
+    return claim;
+}
+
+SingleInstance::Answer DBusSingleInstance::AskHolderToComeBack(const QByteArray &token)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(m_name, QString::fromLatin1(ObjectPath),
                                                        QString::fromLatin1(Interface), QStringLiteral("Activate"));
@@ -56,12 +69,14 @@ bool DBusSingleInstance::AskHolderToComeBack(const QByteArray &token)
     call << QString::fromLatin1(token);
     const QDBusMessage reply = m_connection.call(call, QDBus::Block, AnswerWaitMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
-        return true;
+        return Answer::CameBack;
+    if (reply.errorName() == QLatin1String(EndingError))
+        return Answer::Ending;
     qCWarning(lcInstance) << "the running Quillmoor did not answer:" << reply.errorName() << reply.errorMessage();
-    return false;
+    return Answer::NoAnswer;
 }
 
-void DBusSingleInstance::OnComeBackRequest(std::function<void(const QString &)> handler)
+void DBusSingleInstance::OnComeBackRequest(std::function<bool(const QString &)> handler)
 {
     m_handler = std::move(handler);
 }
@@ -73,6 +88,6 @@ void DBusSingleInstance::ComeBackWith(const QByteArray &token, const std::functi
 
 void DBusSingleInstance::Activate(const QString &activation_token)
 {
-    if (m_handler)
-        m_handler(activation_token);
+    if (m_handler && !m_handler(activation_token))
+        sendErrorReply(QString::fromLatin1(EndingError), QStringLiteral("Quillmoor is ending"));
 }

@@ -2,7 +2,8 @@
 """One Quillmoor at a time: a start while the program runs on the same browsing profile
 brings its window back, as a left press on its tray icon does, and ends with code 0, with
 no window, icon or engine of its own; a start on another profile (another HOME) is another
-program. The tests of a class share one program and run in the order of their names."""
+program; a start while the program ends runs the program itself once it has ended. The
+tests of a class share one program and run in the order of their names."""
 
 import os
 import signal
@@ -14,6 +15,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 from harness import ProgramTestCase, Quillmoor, util  # noqa: E402
 from harness.launch_feedback import LaunchFeedback  # noqa: E402
+from tray_cases import EXIT  # noqa: E402
 from webviews import (LOGIN_TITLE, another_program_in_front, hide_to_tray, open_login_dialog,  # noqa: E402
                       our_tray_icons, start_again, wait_our_tray_icon)
 
@@ -130,6 +132,20 @@ class OneAtATimeCases:
                                         "the start's end (heard: %s)" % launcher.messages())
                     else:
                         self.assertEqual([m for m in launcher.messages() if "SCREEN=7" in m], [])
+
+    def test_7_a_start_while_the_program_ends_runs_the_program_once_it_has_ended(self):
+        # The user quits from the menu and starts the program again at once: the start finds
+        # the program closing or still writing its browsing state, and must not hand over to
+        # it. (The program's window log says when the exit was chosen.)
+        self.desktop.tray.pick(wait_our_tray_icon(self.desktop, self.program.pid), EXIT)
+        util.wait_until(lambda: "exit chosen from the tray menu" in self.program.stderr_text(), 15, "the exit")
+        again = start_again(self.program, env=INSTANCE_LOG)
+        self.addCleanup(again.stop)
+        self.assertEqual(self.program.wait_exit(30), 0)
+        window = again.wait_main_window()
+        self.assertTrue(self.desktop.is_viewable(window.id))
+        wait_our_tray_icon(self.desktop, again.pid)
+        self.assertTrue(again.alive())
 
 
 class OneAtATimeOnTint2(OneAtATimeCases, ProgramTestCase):

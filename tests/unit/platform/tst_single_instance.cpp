@@ -8,15 +8,17 @@
 
 namespace {
 using Claim = SingleInstance::Claim;
+using Answer = SingleInstance::Answer;
 
-// The session bus as a start sees it: the answers to its claims, in turn, and whether the
-// program that holds the name answers; what it was asked and what it ran.
+// The session bus as a start sees it: the answers to its claims, in turn, and the holder's
+// answer; what it was asked and what it ran.
 struct FakeBus {
     std::deque<Claim> claims;
-    bool holderAnswers = true;
+    Answer holderAnswer = Answer::CameBack;
+    int waits = 0;                     // waits for the name
     QList<QByteArray> asked;           // tokens handed to the holder
     QList<QByteArray> comeBacks;       // tokens the window came back with
-    std::function<void(const QString &)> handler;
+    std::function<bool(const QString &)> handler;
 };
 
 class FakeSingleInstance : public SingleInstance {
@@ -29,12 +31,17 @@ public:
             m_bus.claims.pop_front();
         return claim;
     }
-    bool AskHolderToComeBack(const QByteArray &token) override
+    Claim WaitForName() override
+    {
+        ++m_bus.waits;
+        return ClaimName();
+    }
+    Answer AskHolderToComeBack(const QByteArray &token) override
     {
         m_bus.asked.append(token);
-        return m_bus.holderAnswers;
+        return m_bus.holderAnswer;
     }
-    void OnComeBackRequest(std::function<void(const QString &)> handler) override { m_bus.handler = std::move(handler); }
+    void OnComeBackRequest(std::function<bool(const QString &)> handler) override { m_bus.handler = std::move(handler); }
     void ComeBackWith(const QByteArray &token, const std::function<void()> &show) override
     {
         m_bus.comeBacks.append(token);
@@ -56,36 +63,44 @@ private slots:
     void handOver_data()
     {
         QTest::addColumn<QList<int>>("claims");
-        QTest::addColumn<bool>("holderAnswers");
+        QTest::addColumn<int>("holderAnswer");
         QTest::addColumn<std::optional<int>>("exitCode");
         QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("waits");
         QTest::addColumn<bool>("listens");
         const int taken = int(Claim::Taken), held = int(Claim::HeldByAnother), none = int(Claim::NoSessionBus);
-        QTest::newRow("first start runs and listens") << QList<int>{taken} << true << std::optional<int>() << 0 << true;
+        const int back = int(Answer::CameBack), ending = int(Answer::Ending), silent = int(Answer::NoAnswer);
+        QTest::newRow("first start runs and listens")
+            << QList<int>{taken} << back << std::optional<int>() << 0 << 0 << true;
         QTest::newRow("later start hands over and ends with 0")
-            << QList<int>{held} << true << std::optional<int>(0) << 1 << false;
-        QTest::newRow("holder that does not answer: this start ends with 1")
-            << QList<int>{held, held} << false << std::optional<int>(1) << 1 << false;
+            << QList<int>{held} << back << std::optional<int>(0) << 1 << 0 << false;
+        QTest::newRow("holder ending: this start runs once it has gone")
+            << QList<int>{held, taken} << ending << std::optional<int>() << 1 << 1 << true;
         QTest::newRow("holder gone meanwhile: this start runs")
-            << QList<int>{held, taken} << false << std::optional<int>() << 1 << true;
-        QTest::newRow("no session bus: runs on its own") << QList<int>{none} << true << std::optional<int>() << 0 << false;
+            << QList<int>{held, taken} << silent << std::optional<int>() << 1 << 1 << true;
+        QTest::newRow("holder there and silent: this start ends with 1")
+            << QList<int>{held, held} << silent << std::optional<int>(1) << 1 << 1 << false;
+        QTest::newRow("no session bus: runs on its own")
+            << QList<int>{none} << back << std::optional<int>() << 0 << 0 << false;
     }
 
     void handOver()
     {
         QFETCH(QList<int>, claims);
-        QFETCH(bool, holderAnswers);
+        QFETCH(int, holderAnswer);
         QFETCH(std::optional<int>, exitCode);
         QFETCH(int, asked);
+        QFETCH(int, waits);
         QFETCH(bool, listens);
         FakeBus bus;
         for (const int claim : claims)
             bus.claims.push_back(Claim(claim));
-        bus.holderAnswers = holderAnswers;
+        bus.holderAnswer = Answer(holderAnswer);
         SessionInstance instance(std::make_unique<FakeSingleInstance>(bus));
 
         QCOMPARE(instance.HandOver("launcher-1_TIME42"), exitCode);
         QCOMPARE(bus.asked, QList<QByteArray>(asked, "launcher-1_TIME42"));
+        QCOMPARE(bus.waits, waits);
         QCOMPARE(bool(bus.handler), listens);
     }
 
@@ -103,15 +118,57 @@ private slots:
         QVERIFY(bus.comeBacks.isEmpty());
 
         int shown = 0;
-        instance.SetComeBack([&shown] { ++shown; });
+        instance.SetComeBack([&shown] { return ++shown > 0; });
         QCOMPARE(shown, 1);
         QCOMPARE(bus.comeBacks, QList<QByteArray>{"early-2_TIME11"});
 
-        bus.handler(QString());
-        bus.handler(QStringLiteral("bad token"));
-        bus.handler(QStringLiteral("kde-launcher-7_TIME99"));
+        QVERIFY(bus.handler(QString()));
+        QVERIFY(bus.handler(QStringLiteral("bad token")));
+        QVERIFY(bus.handler(QStringLiteral("kde-launcher-7_TIME99")));
         QCOMPARE(shown, 4);
         QCOMPARE(bus.comeBacks, (QList<QByteArray>{"early-2_TIME11", "", "", "kde-launcher-7_TIME99"}));
+
+        // Once the program ends, a later start is told so and nothing comes back.
+        instance.Ending();
+        QVERIFY(!bus.handler(QStringLiteral("late-1_TIME12")));
+        QCOMPARE(shown, 4);
+        QCOMPARE(bus.comeBacks.size(), 4);
+    }
+
+    // A window that closes for good says so: the caller is told the program is ending, and
+    // so is every later one.
+    void windowClosingForGoodEndsTheProgramsAnswers()
+    {
+        FakeBus bus;
+        bus.claims = {Claim::Taken};
+        SessionInstance instance(std::make_unique<FakeSingleInstance>(bus));
+        QCOMPARE(instance.HandOver({}), std::nullopt);
+        bool closing = false;
+        int asked = 0;
+        instance.SetComeBack([&] {
+            ++asked;
+            return !closing;
+        });
+        QVERIFY(bus.handler(QStringLiteral("a_TIME1")));
+        closing = true;
+        QVERIFY(!bus.handler(QStringLiteral("b_TIME2")));
+        QVERIFY(!bus.handler(QStringLiteral("c_TIME3")));
+        QCOMPARE(asked, 2);
+    }
+
+    // A request held while the program was being made does not outlive the program's end.
+    void endingDropsAHeldRequest()
+    {
+        FakeBus bus;
+        bus.claims = {Claim::Taken};
+        SessionInstance instance(std::make_unique<FakeSingleInstance>(bus));
+        QCOMPARE(instance.HandOver({}), std::nullopt);
+        QVERIFY(bus.handler(QStringLiteral("early-1_TIME10")));
+        instance.Ending();
+        int shown = 0;
+        instance.SetComeBack([&shown] { return ++shown > 0; });
+        QCOMPARE(shown, 0);
+        QVERIFY(bus.comeBacks.isEmpty());
     }
 
     // A caller's token reaches the desktop only in a form that cannot say more than one id.
