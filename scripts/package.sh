@@ -310,13 +310,13 @@ unit_test_list() {
   in_chroot "$cross_root" ctest --test-dir /build -L unit --show-only=json-v1 >"$build_dir/unit-tests.json"
 }
 
-unit_test_targets() {  # the build targets of the unit tests
-  python3 -c '
-import json, os, sys
-for test in json.load(open(sys.argv[1]))["tests"]:
-    command = test.get("command") or []
-    if command and command[0].startswith("/build/"):
-        print(os.path.basename(command[0]))' "$build_dir/unit-tests.json"
+# The build targets of the unit tests: those of the build's targets that a unit test is named
+# after (before they are built, CTest names no program for any test).
+unit_test_targets() {
+  in_chroot "$cross_root" ninja -C /build -t targets all | sed -n 's/^\([A-Za-z0-9_]*\): .*/\1/p' | python3 -c '
+import json, sys
+names = {test["name"] for test in json.load(open(sys.argv[1]))["tests"]}
+print("\n".join(sorted(names & set(sys.stdin.read().split()))))' "$build_dir/unit-tests.json"
 }
 
 build() {
