@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The login and the program's end under stress: two instances on one browsing profile, a
-signal right after a login, every ending signal in every state, no secret in the program's
+"""The login and the program's end under stress: two instances on one browsing profile (as
+runs without a session bus, where a second start cannot hand over to the first), a signal right
+after a login, every ending signal in every state, no secret in the program's
 output, and the end of the desktop session told by a real XSMP session manager."""
 
 import os
@@ -43,8 +44,8 @@ class LifecycleTest(unittest.TestCase):
         self.home = tempfile.mkdtemp(prefix="quillmoor-reliability-home-")
         self.addCleanup(shutil.rmtree, self.home, True)
 
-    def start(self):
-        program = Quillmoor(self.desktop, self.portal, home=self.home).start()
+    def start(self, env=None):
+        program = Quillmoor(self.desktop, self.portal, home=self.home, env=env).start()
         self.addCleanup(program.stop)
         window = program.wait_main_window()
         return program, window
@@ -82,8 +83,11 @@ class LifecycleTest(unittest.TestCase):
         self.assertEqual(self.user_of_a_new_instance(), ("alice", token))
 
     def test_two_instances_on_one_profile(self):
-        first, first_window = self.start()
-        second, second_window = self.start()
+        # With the session bus a second start hands over to the first and ends; without one
+        # each start runs on its own, and both write the one profile.
+        no_bus = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus"}
+        first, first_window = self.start(no_bus)
+        second, second_window = self.start(no_bus)
         self.portal.wait_loaded("home", timeout=60)
         tokens = {}
         for user, program, window in (("alice", first, first_window), ("bob", second, second_window)):
