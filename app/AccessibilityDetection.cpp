@@ -72,6 +72,8 @@ AccessibilitySignals AccessibilitySignals::Read(std::chrono::milliseconds busWai
     clock.start();
     AccessibilitySignals seen;
     const auto done = [&] {
+        // Whatever was read, the loading ends here: the environment may change afterwards.
+        WaitForToolkitAccessibilitySettingLoad();
         qCDebug(lcAccessibility, "assistive technology %s: read in %lld us",
                 AssistiveTechnologyRunning(seen) ? "running" : "not running",
                 static_cast<long long>(clock.nsecsElapsed() / 1000));

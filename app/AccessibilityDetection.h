@@ -16,11 +16,13 @@ struct AccessibilitySignals {
 
     // Reads them in the order they cost, stopping at the first that says yes. The accessibility
     // bus's status is asked only when its launcher is already on the session bus (nothing is
-    // started for it) and is given at most `busWait` in all.
+    // started for it) and is given at most `busWait` in all. Returns only once the loading
+    // Prepare() started has ended, needed or not.
     static AccessibilitySignals Read(std::chrono::milliseconds busWait);
 
     // Starts loading what Read() needs beyond Qt, on a thread of its own, before the
-    // application object is made; Read() waits for it if need be.
+    // application object is made. The thread reads the environment: nothing may change it
+    // until Read() has returned.
     static void Prepare();
 };
 
@@ -36,7 +38,7 @@ QByteArray WithEngineAccessibility(const QByteArray &engineFlags);
 // environment back its own value afterwards, so programs started from ours do not inherit it.
 //
 //     AccessibilitySignals::Prepare();
-//     QApplication application(...);
+//     QApplication application(...);                  // must not change the environment
 //     EngineAccessibility engineAccessibility(AccessibilitySignals::Read(EngineAccessibility::BusWait));
 //     Quillmoor program(...);  // makes the profile
 //     engineAccessibility.Release();

@@ -4,18 +4,19 @@
 
 // Loads the desktop's font configuration (fontconfig: its files and its caches) on a thread
 // of its own. The web engine loads it on the main thread deep inside its start, some 10 ms of
-// parsing that the page's request waits for; loaded here meanwhile, the engine finds it ready.
+// parsing that the page's request waits for; loaded earlier, the engine finds it ready.
 //
-// The loading reads the environment (where the configuration and the caches are), and glibc's
-// environment is not safe to read while another thread changes it. So it is started after the
-// last change the program makes before the engine starts, and waited for before the next
-// (the engine's own start sets a variable of its own while its threads already run):
+// The thread reads the environment (FONTCONFIG_FILE, FONTCONFIG_PATH, HOME, the XDG_*
+// directories, fontconfig's and expat's debugging variables) and touches nothing of the
+// program's: fontconfig installs the configuration it made atomically, for whoever asks next.
+// glibc's environment is not safe to read while another thread changes it, and the engine's
+// own start sets a variable of its own; so the loading runs while the application object is
+// made, which changes nothing there, and is waited for before the first change after it:
 //
-//     EngineAccessibility engineAccessibility(...);   // may change the environment
-//     FontConfigurationLoading fonts;
+//     FontConfigurationLoading fonts;                  // nothing changes the environment...
+//     QApplication application(...);
+//     fonts.Wait();                                    // ...until here
 //     Quillmoor program(...);                          // starts the engine
-//     fonts.Wait();
-//     engineAccessibility.Release();                   // may change the environment
 class FontConfigurationLoading {
 public:
     FontConfigurationLoading();

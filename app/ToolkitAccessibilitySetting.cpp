@@ -26,7 +26,22 @@ std::optional<bool> ToolkitAccessibilitySetting()
     return value;
 }
 
+namespace {
+std::shared_future<void> &loading()
+{
+    static std::shared_future<void> started;
+    return started;
+}
+}  // namespace
+
 void LoadToolkitAccessibilitySettingInBackground()
 {
-    static const std::future<void> loading = std::async(std::launch::async, [] { GioLibrary::Get(); });
+    if (!loading().valid())
+        loading() = std::async(std::launch::async, [] { GioLibrary::Get(); }).share();
+}
+
+void WaitForToolkitAccessibilitySettingLoad()
+{
+    if (loading().valid())
+        loading().wait();
 }

@@ -11,6 +11,8 @@
 #include "platform/SingleInstance.h"
 #include "platform/qt/GuardedApplication.h"
 #include "platform/qt/QtDesktopServices.h"
+#include "platform/qt/QuietStart.h"
+#include "platform/qt/x11/X11StartupNotice.h"
 
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -18,21 +20,25 @@
 
 int main(int argc, char *argv[])
 {
-    // What the desktop gave this start so that a window may take the focus. Read before the
-    // application object: Qt's X11 platform takes the startup id out of the environment.
-    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    InstallQuietStart();
+    // What the desktop gave this start so that a window may take the focus. The startup id is
+    // taken out of the environment here, before any thread of ours runs (Qt's X11 platform
+    // would take it out while the application object is made), and handed to Qt afterwards.
+    const X11StartupNotice startupNotice = X11StartupNotice::Take();
     const QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
     // The portal is forms and lists: drawing the views in software answers a press sooner and
     // keeps the engine's GL compositor (and its memory) out of a program that mostly waits in
     // the tray. Must be chosen before the application object exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QtPlatformChoice platformChoice(ChooseQtPlatform(SessionEnvironment::Current()));
-    // What the desktop says about screen readers is read once the application object exists
-    // (no thread reads the environment while Qt changes it); what the read needs is loaded
-    // meanwhile.
+    // Two threads load what the start needs while the application object is made: GIO for
+    // the read of what the desktop says about screen readers, and the font configuration for
+    // the engine's start. Both read the environment, so nothing changes it from here until
+    // both have ended (Read() and Wait() below).
     AccessibilitySignals::Prepare();
+    FontConfigurationLoading fontConfiguration;
     GuardedApplication qtApplication(argc, argv, QStringLiteral("Quillmoor"));
-    platformChoice.Release();
+    startupNotice.HandToPlatform();
     QApplication::setApplicationName(QStringLiteral("quillmoor"));
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
     const DesktopServices services = QtDesktopServices(QApplication::applicationName());
@@ -42,7 +48,8 @@ int main(int argc, char *argv[])
     // the program keeps, in its data folder (by the application's name).
     SessionInstance instance(services.makeSingleInstance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     const bool waylandClient = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    if (const std::optional<int> exitCode = instance.HandOver(ActivationToken::Choose(startupId, activationToken, waylandClient)))
+    if (const std::optional<int> exitCode =
+            instance.HandOver(ActivationToken::Choose(startupNotice.id(), activationToken, waylandClient)))
         return *exitCode;
     VisualResources::DecodeInBackground(qtApplication.devicePixelRatio());
     // The tray icon keeps the program alive while no window is shown.
@@ -50,12 +57,13 @@ int main(int argc, char *argv[])
     // What is Qt's own (standard buttons, the file dialog) speaks the desktop's language.
     QtTranslations::Install(qtApplication);
 
-    // Pages reach a screen reader only with the engine's accessibility on, which it reads once.
-    EngineAccessibility engineAccessibility(AccessibilitySignals::Read(EngineAccessibility::BusWait));
-    // The engine's start needs the font configuration; it is loaded meanwhile.
-    FontConfigurationLoading fontConfiguration;
-    Quillmoor program(services);
+    const AccessibilitySignals accessibility = AccessibilitySignals::Read(EngineAccessibility::BusWait);
     fontConfiguration.Wait();
+    // The start-up threads have ended: the environment may change again.
+    platformChoice.Release();
+    // Pages reach a screen reader only with the engine's accessibility on, which it reads once.
+    EngineAccessibility engineAccessibility(accessibility);
+    Quillmoor program(services);
     engineAccessibility.Release();
     program.Show();
     instance.SetComeBack([&program] { return program.ComeBack(); });

@@ -158,6 +158,12 @@ private:
 
 void DecodeInBackground(qreal devicePixelRatio)
 {
+    // The threads below touch nothing of the program's but their own pictures. The environment
+    // may change while they run (the engine's start sets a variable), and Qt reads a few of its
+    // settings from it (the image reader's limits, the loading of "@2x" pictures, the digits
+    // of QString::arg) the first time it decodes a picture: decoded once here first, on the
+    // calling thread, the threads find them read.
+    [[maybe_unused]] const QImage primer(mainIconFile(MainIconSizes[0]));
     // The toolbar's image list holds the 1x pictures whatever the screen.
     for (const qreal scale : {qreal(1), PictureScaleFor(devicePixelRatio)}) {
         std::shared_future<ScalePictures> &pictures = decoding(scaleIndex(scale));
