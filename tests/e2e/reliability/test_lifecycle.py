@@ -13,7 +13,7 @@ import time
 import unittest
 
 import reliability as R
-from harness import DemoPortal, Quillmoor, ScriptedDesktop
+from harness import DemoPortal, Quillmoor, ScriptedDesktop, util
 from harness.session_manager import TestSessionManager
 from webviews import LOGIN_TITLE, hide_to_tray, open_login_dialog, restore_from_tray, wait_window
 
@@ -140,6 +140,34 @@ class LifecycleTest(unittest.TestCase):
                     self.assertEqual(program.windows(), [])
                     R.report("%s while %s: exit code %s, icon gone, no process left"
                              % (sig.name, state, program.exit_code))
+
+    def test_a_stalled_end_ends_on_a_second_signal_or_by_its_limit(self):
+        """The wind-down made to stall for ever (a test hook): a second signal ends the program
+        at once, and without one the limit does; each says so and leaves nothing behind."""
+        roads = {
+            # how the end is forced, the exit code, what the program says
+            "second SIGTERM": (signal.SIGTERM, 128 + signal.SIGTERM, "while ending: ending at once"),
+            "second SIGINT": (signal.SIGINT, 128 + signal.SIGINT, "while ending: ending at once"),
+            "the limit": (None, 124, "after the end began: ending at once"),
+        }
+        for road, (second, code, said) in roads.items():
+            with self.subTest(road=road):
+                program = Quillmoor(self.desktop, self.portal, home=self.home,
+                                    env={"QUILLMOOR_TEST_STALL_WIND_DOWN": "1"}).start()
+                self.addCleanup(program.stop)
+                program.wait_main_window()
+                program.terminate(signal.SIGTERM)
+                # Stalled: the window is gone, the process is not.
+                util.wait_until(lambda: "the wind-down stalls" in program.stderr_text(), 30, "the stalled wind-down")
+                self.assertTrue(program.alive())
+                if second is not None:
+                    program.terminate(second)
+                self.assertEqual(program.wait_exit(30), code)
+                self.assertIn(said, program.stderr_text())
+                leftovers = util.poll(lambda: not util.session_members(program.pid), 10)
+                self.assertTrue(leftovers, "processes of ours left: %s"
+                                % [R.cmdline(p)[:80] for p in util.session_members(program.pid)])
+                R.report("a stalled end, %s: exit code %d" % (road, code))
 
 
 class SessionEndTest(unittest.TestCase):
