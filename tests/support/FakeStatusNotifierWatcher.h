@@ -55,6 +55,10 @@ public:
         lock.unlock();
         emit StatusNotifierItemUnregistered(service);
     }
+    // As a watcher that tells of a drop again, or late: the item stays.
+    void announceUnregistered(const QString &service) { emit StatusNotifierItemUnregistered(service); }
+    // As a host that starts anew within the same watcher.
+    void announceHost() { emit StatusNotifierHostRegistered(); }
     bool IsStatusNotifierHostRegistered() const { return true; }
     int ProtocolVersion() const { return 0; }
 
@@ -131,6 +135,17 @@ public:
     {
         QMetaObject::invokeMethod(m_service, [this, service] { m_service->dropItem(service); },
                                   Qt::BlockingQueuedConnection);
+    }
+    // Tells of a drop the watcher did not make (a late or repeated word); the item stays.
+    void announceUnregistered(const QString &service)
+    {
+        QMetaObject::invokeMethod(m_service, [this, service] { m_service->announceUnregistered(service); },
+                                  Qt::BlockingQueuedConnection);
+    }
+    // Announces a host, as one that starts anew within the same watcher.
+    void announceHost()
+    {
+        QMetaObject::invokeMethod(m_service, [this] { m_service->announceHost(); }, Qt::BlockingQueuedConnection);
     }
     QStringList RegisteredStatusNotifierItems() const { return m_service->RegisteredStatusNotifierItems(); }
 

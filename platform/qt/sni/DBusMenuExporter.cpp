@@ -4,7 +4,13 @@
 
 #include <QAction>
 #include <QActionEvent>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QMenu>
+#include <QTimer>
 
 DBusMenuExporter::DBusMenuExporter(const QDBusConnection &connection, const QString &path, QObject *parent)
     : QObject(parent), m_connection(connection), m_path(path)
@@ -14,7 +20,18 @@ DBusMenuExporter::DBusMenuExporter(const QDBusConnection &connection, const QStr
     connect(this, &DBusMenuExporter::layoutUpdated, adaptor, &DBusMenuAdaptor::LayoutUpdated);
     connect(this, &DBusMenuExporter::itemsPropertiesUpdated, adaptor, &DBusMenuAdaptor::ItemsPropertiesUpdated);
     m_connection.registerObject(m_path, this);
+
+    m_openerWatch = new QDBusServiceWatcher(this);
+    m_openerWatch->setConnection(m_connection);
+    m_openerWatch->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(m_openerWatch, &QDBusServiceWatcher::serviceUnregistered, this, [this] { setOpen(false); });
+    m_openLimit = new QTimer(this);
+    m_openLimit->setSingleShot(true);
+    m_openLimit->setInterval(OpenLimitMs);
+    connect(m_openLimit, &QTimer::timeout, this, [this] { setOpen(false); });
 }
+
+void DBusMenuExporter::setOpenLimit(int ms) { m_openLimit->setInterval(ms); }
 
 DBusMenuExporter::~DBusMenuExporter() { m_connection.unregisterObject(m_path); }
 
@@ -82,9 +99,13 @@ bool DBusMenuExporter::handleEvent(int id, const QString &eventId)
 {
     if (!m_model.contains(id))
         return false;
-    if (id == 0 && eventId == QLatin1String("opened"))
+    if (id == 0 && eventId == QLatin1String("opened")) {
         setOpen(true);
-    else if (id == 0 && eventId == QLatin1String("closed"))
+        // Each "opened" starts the limit anew: a host that opens the menu again is alive.
+        m_openLimit->start();
+        if (calledFromDBus())
+            watchOpener(message().service());
+    } else if (id == 0 && eventId == QLatin1String("closed"))
         setOpen(false);
     else if (eventId == QLatin1String("clicked")) {
         // A host closes its menu when an item is picked, and not every host says so before it
@@ -103,8 +124,30 @@ bool DBusMenuExporter::handleEvent(int id, const QString &eventId)
     return true;
 }
 
+void DBusMenuExporter::watchOpener(const QString &sender)
+{
+    if (sender.isEmpty() || !m_connection.isConnected())
+        return;
+    m_openerWatch->setWatchedServices({sender});
+    // The host may have left before the watch was in place: the bus answers this question
+    // after it has taken the watch, so one of the two tells of the leaving.
+    auto *pending = new QDBusPendingCallWatcher(m_connection.interface()->asyncCall(
+                                                    QStringLiteral("NameHasOwner"), sender),
+                                                this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, sender] {
+        pending->deleteLater();
+        const QDBusPendingReply<bool> reply = *pending;
+        if (!reply.isError() && !reply.value() && m_openerWatch->watchedServices().contains(sender))
+            setOpen(false);
+    });
+}
+
 void DBusMenuExporter::setOpen(bool open)
 {
+    if (!open) {
+        m_openLimit->stop();
+        m_openerWatch->setWatchedServices({});
+    }
     if (open == m_open)
         return;
     m_open = open;

@@ -14,6 +14,7 @@
 #include <QStyleHints>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 SniNotifyArea::SniNotifyArea(MessageWindows &messageWindows, StatusNotifierWatch &watch, const QString &id,
@@ -22,13 +23,25 @@ SniNotifyArea::SniNotifyArea(MessageWindows &messageWindows, StatusNotifierWatch
 {
     m_clock.start();
     connect(&m_watch, &StatusNotifierWatch::itemUnregistered, this, &SniNotifyArea::itemDropped);
-    connect(&m_watch, &StatusNotifierWatch::hostAnnounced, this, [this] {
-        for (auto it = m_icons.cbegin(); it != m_icons.cend(); ++it) {
-            const Key key = it.key();
-            const quint64 serial = it->serial;
+    connect(&m_watch, &StatusNotifierWatch::hostAnnounced, this, &SniNotifyArea::hostAnnounced);
+}
+
+void SniNotifyArea::hostAnnounced()
+{
+    for (auto it = m_icons.begin(); it != m_icons.end(); ++it) {
+        const Key key = it.key();
+        const quint64 serial = it->serial;
+        if (it->state == State::Refused) {
+            // A host that starts (anew) may take what the last one would not: the icon is tried
+            // again with the whole budget, and comes back once it is accepted.
+            it->state = State::Registering;
+            it->drops = 0;
+            it->droppedWhileRegistering = false;
+            registerItem(key, serial, 0);
+        } else {
             QTimer::singleShot(KeptCheckDelayMs, this, [this, key, serial] { checkKept(key, serial); });
         }
-    });
+    }
 }
 
 SniNotifyArea::~SniNotifyArea()
@@ -83,13 +96,15 @@ bool SniNotifyArea::add(const NotifyIconData &data)
 
     const quint64 serial = entry.serial;
     connect(item, &StatusNotifierItem::activateRequested, this, [this, key, serial](QPoint position) {
-        press(key, serial, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, &Entry::lastPrimaryMs, position);
+        press(key, serial, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, &Entry::lastPrimaryMs, position,
+              MenuRule::ClosedAfter);
     });
     connect(item, &StatusNotifierItem::contextMenuRequested, this, [this, key, serial](QPoint position) {
-        press(key, serial, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_RBUTTONUP, &Entry::lastContextMs, position);
+        press(key, serial, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_RBUTTONUP, &Entry::lastContextMs, position,
+              MenuRule::ClosedBefore);
     });
     connect(item, &StatusNotifierItem::secondaryActivateRequested, this, [this, key, serial](QPoint position) {
-        click(key, serial, WM_MBUTTONDOWN, WM_MBUTTONUP, position);
+        click(key, serial, WM_MBUTTONDOWN, WM_MBUTTONUP, position, MenuRule::Keep);
     });
     m_icons.insert(key, entry);
     registerItem(key, serial, 0);
@@ -138,9 +153,10 @@ void SniNotifyArea::DropAll()
 
 void SniNotifyArea::registerItem(Key key, quint64 serial, int attempt)
 {
-    const auto it = m_icons.constFind(key);
-    if (it == m_icons.constEnd() || it->serial != serial)
+    const auto it = m_icons.find(key);
+    if (it == m_icons.end() || it->serial != serial)
         return;
+    it->registrationInFlight = true;
     QDBusMessage call = QDBusMessage::createMethodCall(StatusNotifierWatch::WatcherService,
                                                        StatusNotifierWatch::WatcherPath,
                                                        StatusNotifierWatch::WatcherInterface,
@@ -159,21 +175,61 @@ void SniNotifyArea::finishRegistration(Key key, quint64 serial, int attempt, boo
     const auto it = m_icons.find(key);
     if (it == m_icons.end() || it->serial != serial)
         return;
-    if (!accepted && attempt + 1 < RegisterAttempts) {
-        QTimer::singleShot(RegisterRetryIntervalMs, this,
-                           [this, key, serial, attempt] { registerItem(key, serial, attempt + 1); });
-        return;
-    }
-    if (accepted && std::exchange(it->droppedWhileRegistering, false)) {
-        registerAgain(key, it.value());
-        return;
-    }
-    it->state = accepted ? State::Shown : State::Refused;
-    if (!accepted)
+    it->registrationInFlight = false;
+    if (!accepted) {
+        // The watcher took nothing: a drop heard meanwhile was not of this registration.
+        it->droppedWhileRegistering = false;
+        if (attempt + 1 < RegisterAttempts) {
+            QTimer::singleShot(RegisterRetryIntervalMs, this,
+                               [this, key, serial, attempt] { registerItem(key, serial, attempt + 1); });
+            return;
+        }
+        it->state = State::Refused;
         qWarning("Tray icon: the StatusNotifierWatcher refused item %s", qPrintable(it->item->serviceName()));
-    else
-        QTimer::singleShot(KeptCheckDelayMs, this, [this, key, serial] { checkKept(key, serial); });
-    emit registrationFinished(key.first, key.second, accepted);
+        emit registrationFinished(key.first, key.second, false);
+        emit iconsChanged();
+        return;
+    }
+    if (std::exchange(it->droppedWhileRegistering, false)) {
+        // The drop heard meanwhile was of this registration, or a late word about the one
+        // before: the watcher's list tells which, and only the first spends a try.
+        checkDrop(key, serial);
+        return;
+    }
+    registrationAccepted(key, serial);
+}
+
+void SniNotifyArea::checkDrop(Key key, quint64 serial)
+{
+    const auto it = m_icons.find(key);
+    if (it == m_icons.end() || it->serial != serial)
+        return;
+    it->dropCheckPending = true;
+    const int words = it->dropWords;
+    askListed(key, serial, [this, key, serial, words](Entry &entry, std::optional<bool> listed) {
+        entry.dropCheckPending = false;
+        if (entry.state == State::Refused || entry.registrationInFlight)
+            return;
+        if (!listed.value_or(false)) {
+            registerAgain(key, entry);
+        } else if (entry.dropWords != words) {
+            // Another word came while the list was read: the answer may predate it.
+            checkDrop(key, serial);
+        } else if (entry.state == State::Registering) {
+            // The registration accepted before the word still stands.
+            registrationAccepted(key, serial);
+        }
+    });
+}
+
+void SniNotifyArea::registrationAccepted(Key key, quint64 serial)
+{
+    const auto it = m_icons.find(key);
+    if (it == m_icons.end() || it->serial != serial)
+        return;
+    it->state = State::Shown;
+    QTimer::singleShot(KeptCheckDelayMs, this, [this, key, serial] { checkKept(key, serial); });
+    emit registrationFinished(key.first, key.second, true);
     emit iconsChanged();
 }
 
@@ -183,12 +239,19 @@ void SniNotifyArea::itemDropped(const QString &watcherName)
         Entry &entry = it.value();
         if (entry.state == State::Refused || !entry.item->isNamedBy(watcherName))
             continue;
-        // A registration is sent only after the last drop was heard, and a watcher drops only
-        // what it took: a drop heard meanwhile is of the registration under way.
-        if (entry.state == State::Registering)
-            entry.droppedWhileRegistering = true;
-        else
-            registerAgain(it.key(), entry);
+        ++entry.dropWords;
+        if (entry.dropCheckPending) {
+            // The check under way reads the list again once it has its answer.
+        } else if (entry.state == State::Registering) {
+            // While a registration is only waited for, the drop is already counted: the word
+            // is a late or repeated one. One heard while a registration is under way may be of
+            // it: looked into once its answer has come.
+            if (entry.registrationInFlight)
+                entry.droppedWhileRegistering = true;
+        } else {
+            // Shown: a real drop, or a late or repeated word about one already made up for.
+            checkDrop(it.key(), entry.serial);
+        }
         return;
     }
 }
@@ -196,7 +259,19 @@ void SniNotifyArea::itemDropped(const QString &watcherName)
 void SniNotifyArea::checkKept(Key key, quint64 serial)
 {
     const auto it = m_icons.constFind(key);
-    if (it == m_icons.constEnd() || it->serial != serial || it->state != State::Shown)
+    if (it == m_icons.constEnd() || it->serial != serial || it->state != State::Shown || it->dropCheckPending)
+        return;
+    // A watcher that does not answer is not taken to have dropped the item.
+    askListed(key, serial, [this, key](Entry &entry, std::optional<bool> listed) {
+        if (entry.state == State::Shown && !entry.dropCheckPending && listed == false)
+            registerAgain(key, entry);
+    });
+}
+
+void SniNotifyArea::askListed(Key key, quint64 serial, std::function<void(Entry &entry, std::optional<bool> listed)> then)
+{
+    const auto it = m_icons.constFind(key);
+    if (it == m_icons.constEnd() || it->serial != serial)
         return;
     QDBusMessage question = QDBusMessage::createMethodCall(StatusNotifierWatch::WatcherService,
                                                            StatusNotifierWatch::WatcherPath,
@@ -204,19 +279,19 @@ void SniNotifyArea::checkKept(Key key, quint64 serial)
                                                            QStringLiteral("Get"));
     question << StatusNotifierWatch::WatcherInterface << QStringLiteral("RegisteredStatusNotifierItems");
     auto *pending = new QDBusPendingCallWatcher(it->item->connection().asyncCall(question), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, key, serial] {
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, key, serial, then] {
         pending->deleteLater();
         const auto it = m_icons.find(key);
-        if (it == m_icons.end() || it->serial != serial || it->state != State::Shown || pending->isError())
+        if (it == m_icons.end() || it->serial != serial)
             return;
-        const QDBusMessage reply = pending->reply();
-        const QStringList listed =
-            qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant().toStringList();
-        for (const QString &name : listed) {
-            if (it->item->isNamedBy(name))
-                return;
+        std::optional<bool> listed;
+        if (!pending->isError()) {
+            const QStringList names =
+                qvariant_cast<QDBusVariant>(pending->reply().arguments().value(0)).variant().toStringList();
+            listed = std::any_of(names.cbegin(), names.cend(),
+                                 [&](const QString &name) { return it->item->isNamedBy(name); });
         }
-        registerAgain(key, it.value());
+        then(it.value(), listed);
     });
 }
 
@@ -287,7 +362,7 @@ bool SniNotifyArea::IconMenuShown(HWND window, UINT id) const
 }
 
 void SniNotifyArea::press(Key key, quint64 serial, UINT down, UINT doubleClick, UINT up, qint64 Entry::*last,
-                          QPoint position)
+                          QPoint position, MenuRule rule)
 {
     const auto it = m_icons.find(key);
     if (it == m_icons.end() || it->serial != serial)
@@ -297,24 +372,32 @@ void SniNotifyArea::press(Key key, quint64 serial, UINT down, UINT doubleClick, 
     const bool second = previous >= 0 && now - previous < QGuiApplication::styleHints()->mouseDoubleClickInterval();
     if (second)
         it.value().*last = -1;
-    click(key, serial, second ? doubleClick : down, up, position);
+    click(key, serial, second ? doubleClick : down, up, position, rule);
 }
 
-void SniNotifyArea::click(Key key, quint64 serial, UINT down, UINT up, QPoint position)
+void SniNotifyArea::click(Key key, quint64 serial, UINT down, UINT up, QPoint position, MenuRule rule)
 {
     // The host's call is answered when this returns; the owner hears of the click afterwards,
     // so that a menu it shows (with a loop of its own) never holds the call up.
     QMetaObject::invokeMethod(
         this,
-        [this, key, serial, down, up, position] {
+        [this, key, serial, down, up, position, rule] {
             const auto it = m_icons.constFind(key);
-            if (it == m_icons.constEnd() || it->serial != serial || !it->callbacks)
+            if (it == m_icons.constEnd() || it->serial != serial)
                 return;
-            const UINT callback = it->callbackMessage;
-            const std::optional<QPoint> outer = std::exchange(m_clickPosition, position);
-            m_messageWindows.Send(key.first, callback, key.second, static_cast<LPARAM>(down));
-            m_messageWindows.Send(key.first, callback, key.second, static_cast<LPARAM>(up));
-            m_clickPosition = outer;
+            // The owner may remove the icon while it handles the click.
+            const QPointer<StatusNotifierItem> item = it->item;
+            if (rule == MenuRule::ClosedBefore)
+                item->takeMenuAsClosed();
+            if (it->callbacks) {
+                const UINT callback = it->callbackMessage;
+                const std::optional<QPoint> outer = std::exchange(m_clickPosition, position);
+                m_messageWindows.Send(key.first, callback, key.second, static_cast<LPARAM>(down));
+                m_messageWindows.Send(key.first, callback, key.second, static_cast<LPARAM>(up));
+                m_clickPosition = outer;
+            }
+            if (rule == MenuRule::ClosedAfter && item)
+                item->takeMenuAsClosed();
         },
         Qt::QueuedConnection);
 }

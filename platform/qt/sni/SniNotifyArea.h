@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class MessageWindows;
@@ -34,7 +35,14 @@ class StatusNotifierWatch;
 // moment before it can answer) before the icon counts as refused. An item the watcher drops
 // while it stays (one host drops an item it failed to read, moments after taking it) is
 // registered again a few times, further apart each time; meanwhile, and once those tries are
-// used up, the icon is not in the area.
+// used up, the icon is not in the area. A host announcing itself (anew) takes a refused icon
+// back and registers it again, with the whole budget.
+//
+// A drop counts once, whatever the order in which the watcher's word of it, a late or
+// repeated word, and the area's own look at the watcher's list come: a word heard while the
+// item is shown, or while a registration was under way, is checked against the watcher's list
+// before it spends a try; a word heard while a registration is only waited for is of the drop
+// already counted.
 class SniNotifyArea : public QObject, public NotifyArea {
     Q_OBJECT
 public:
@@ -78,6 +86,7 @@ signals:
 
 private:
     using Key = QPair<HWND, UINT>;
+    // Registering: a registration is under way or waited for (after an error or a drop).
     enum class State { Registering, Shown, Refused };
     struct Entry {
         StatusNotifierItem *item = nullptr;
@@ -86,9 +95,15 @@ private:
         UINT callbackMessage = 0;
         bool callbacks = false;
         int drops = 0;          // re-registrations since the budget was last reset
-        // The watcher announced the drop before its answer to the registration came (the two
-        // come on different connections): the registration it accepted is already gone.
+        // A registration call has been sent and not answered yet.
+        bool registrationInFlight = false;
+        // The watcher announced a drop before its answer to the registration came (the two
+        // come on different connections): the registration it accepted may be gone already,
+        // or the word was a late one about an earlier drop.
         bool droppedWhileRegistering = false;
+        // Words of a drop heard from the watcher, and whether its list is being read about one.
+        int dropWords = 0;
+        bool dropCheckPending = false;
         qint64 lastDropMs = 0;  // on m_clock
         // When the last Activate / ContextMenu came (on m_clock), for telling double clicks;
         // -1 after a double click, so that a third press starts anew.
@@ -102,12 +117,25 @@ private:
     void apply(Entry &entry, const NotifyIconData &data);
     void registerItem(Key key, quint64 serial, int attempt);
     void finishRegistration(Key key, quint64 serial, int attempt, bool accepted);
+    void registrationAccepted(Key key, quint64 serial);
+    // Reads the watcher's list about a drop it told of: registers the item again if it is not
+    // there, takes the word as a late one if it is.
+    void checkDrop(Key key, quint64 serial);
+    // What a press on the icon does to the host's open menu: nothing (the middle button), it
+    // takes it as closed first (ContextMenu: a new menu is asked for), or once the press has
+    // been delivered (Activate: that press is the one that closes the menu, as a press on the
+    // icon closes its open menu on Windows; the next one restores).
+    enum class MenuRule { Keep, ClosedBefore, ClosedAfter };
     void press(Key key, quint64 serial, UINT down, UINT doubleClick, UINT up, qint64 Entry::*last,
-               QPoint position);
-    void click(Key key, quint64 serial, UINT down, UINT up, QPoint position);
+               QPoint position, MenuRule rule);
+    void click(Key key, quint64 serial, UINT down, UINT up, QPoint position, MenuRule rule);
     void itemDropped(const QString &watcherName);
     void registerAgain(Key key, Entry &entry);
     void checkKept(Key key, quint64 serial);
+    // Reads the watcher's list once and calls then with whether it holds the item (nothing when
+    // the watcher did not answer); not at all when the icon went meanwhile.
+    void askListed(Key key, quint64 serial, std::function<void(Entry &entry, std::optional<bool> listed)> then);
+    void hostAnnounced();
     static void discard(StatusNotifierItem *item);
 
     MessageWindows &m_messageWindows;

@@ -86,6 +86,8 @@ QDBusObjectPath StatusNotifierItem::menuPath() const
 
 bool StatusNotifierItem::menuShown() const { return m_menu->isOpen(); }
 
+void StatusNotifierItem::takeMenuAsClosed() { m_menu->TakeAsClosed(); }
+
 SniToolTip StatusNotifierItem::toolTip() const
 {
     SniToolTip tip;

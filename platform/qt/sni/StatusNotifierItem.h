@@ -53,6 +53,8 @@ public:
     QDBusObjectPath menuPath() const;
     // Whether a host has the menu open now.
     bool menuShown() const;
+    // Takes the host's menu as closed (a press on the icon closes an open menu).
+    void takeMenuAsClosed();
 
     SniToolTip toolTip() const;
 

@@ -234,6 +234,14 @@ class ScriptedSniHost:
         """Forgets a registered item and announces it gone."""
         return self.request("drop_item", item=_key(item))
 
+    def announce_unregistered(self, item):
+        """Announces an item gone without forgetting it: a late or repeated word of a drop."""
+        return self.request("announce_unregistered", item=_key(item))
+
+    def announce_host(self):
+        """Announces the host again, as one that starts anew within the same watcher."""
+        return self.request("announce_host")
+
     # -- an item -----------------------------------------------------------------------------
 
     def properties(self, item):

@@ -186,8 +186,10 @@ class Watcher(dbus.service.Object):
     def RegisterStatusNotifierHost(self, service, sender=None):
         self.host.register_host(str(service), str(sender))
 
-    @dbus.service.method(PROPS_IFACE, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
+    @dbus.service.method(PROPS_IFACE, in_signature="ss", out_signature="v", sender_keyword="sender")
+    def Get(self, interface, name, sender=None):
+        if name == "RegisteredStatusNotifierItems":
+            event("items-read", sender=str(sender), pid=self.host.pid_of(str(sender)))
         props = self.GetAll(interface)
         if name not in props:
             raise dbus.exceptions.DBusException("no property %s" % name,
@@ -493,6 +495,19 @@ class Host:
     def cmd_drop_registrations(self, request, answer):
         self.drops = int(request["count"])
         self.drop_after_ms = int(request.get("after_ms", 100))
+        answer(True)
+
+    def cmd_announce_unregistered(self, request, answer):
+        # A word of a drop the watcher did not make (late, or said twice): the item stays.
+        item = self.item_for(request.get("item"), request.get("pid"))
+        event("item-unregistered-announced", item=item["key"], pid=item["pid"])
+        self.watcher.StatusNotifierItemUnregistered(item["key"])
+        answer(True)
+
+    def cmd_announce_host(self, request, answer):
+        # A host that starts anew within the same watcher says so again.
+        event("host-announced")
+        self.watcher.StatusNotifierHostRegistered()
         answer(True)
 
     def cmd_drop_item(self, request, answer):

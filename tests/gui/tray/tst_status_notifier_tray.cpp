@@ -439,6 +439,97 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(), Timeout);
     }
 
+    // A word of a drop already made up for (told again, or late, after the item was taken
+    // back) spends no try: each real drop still gets one, and only they use the budget up.
+    void aLateWordOfADropSpendsNoTry()
+    {
+        tray->SetEnabled(false);
+        tray->SetEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), Timeout);
+        QSignalSpy finished(&area->StatusNotifierArea(), &SniNotifyArea::registrationFinished);
+        for (int drop = 0; drop < SniNotifyArea::ReRegisterAttempts; ++drop) {
+            const qsizetype before = finished.size();
+            watcher->dropItem(service());
+            QTRY_VERIFY2_WITH_TIMEOUT(finished.size() > before && shown(),
+                                      qPrintable(QStringLiteral("drop %1 not made up for").arg(drop + 1)),
+                                      Timeout + (SniNotifyArea::ReRegisterFirstDelayMs << drop));
+            watcher->announceUnregistered(service());
+        }
+        for (const QList<QVariant> &outcome : std::as_const(finished))
+            QVERIFY(outcome.at(2).toBool());
+        // The budget is spent by the real drops alone: the next one gives up.
+        watcher->dropItem(service());
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.last().at(2).toBool(), Timeout);
+        QVERIFY(!shown());
+    }
+
+    // A refused icon comes back when a host announces itself (anew), with the whole budget.
+    void aHostAnnouncedTakesARefusedIconBack()
+    {
+        tray->SetEnabled(false);
+        QSignalSpy finished(&area->StatusNotifierArea(), &SniNotifyArea::registrationFinished);
+        watcher->refuseNext(SniNotifyArea::RegisterAttempts);
+        tray->SetEnabled(true);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, Timeout);
+        QCOMPARE(finished.at(0).at(2).toBool(), false);
+        QVERIFY(!shown());
+
+        watcher->announceHost();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), Timeout);
+        QCOMPARE(finished.last().at(2).toBool(), true);
+    }
+
+    // A menu opened by a host that then leaves the bus (it crashed, another host stays) is
+    // taken as closed: the next left press restores.
+    void aMenuOpenedByAHostThatLeftIsTakenAsClosed()
+    {
+        QVERIFY(shown());
+        {
+            QDBusConnection crashing = QDBusConnection::connectToBus(busAddress, QStringLiteral("crashing-host"));
+            QDBusMessage opened = QDBusMessage::createMethodCall(service(), "/MenuBar", MenuInterface, "Event");
+            opened.setArguments({0, QString("opened"), QVariant::fromValue(QDBusVariant(0)), 0u});
+            QDBusPendingCall pending = crashing.asyncCall(opened);
+            QVERIFY(QTest::qWaitFor([&] { return pending.isFinished(); }, Timeout));
+            QVERIFY(tray->MenuOpen());
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("crashing-host"));
+        QTRY_VERIFY_WITH_TIMEOUT(!tray->MenuOpen(), Timeout);
+        log.clear();
+        call("/StatusNotifierItem", ItemInterface, "Activate", {10, 10});
+        QTRY_COMPARE_WITH_TIMEOUT(log, (QStringList{"restore", "LButtonDown", "LButtonUp"}), Timeout);
+    }
+
+    // A host that never says "closed": the press that comes while its menu is open closes it
+    // (and does not restore), the one after restores; a new ContextMenu closes it too.
+    void aPressClosesAMenuWhoseClosedNeverCame()
+    {
+        const auto open = [this] {
+            call("/MenuBar", MenuInterface, "Event", {0, QString("opened"), QVariant::fromValue(QDBusVariant(0)), 0u});
+            QVERIFY(tray->MenuOpen());
+        };
+        open();
+        log.clear();
+        call("/StatusNotifierItem", ItemInterface, "Activate", {10, 10});
+        QTRY_COMPARE_WITH_TIMEOUT(log, (QStringList{"LButtonDown", "LButtonUp"}), Timeout);
+        QVERIFY(!tray->MenuOpen());
+        call("/StatusNotifierItem", ItemInterface, "Activate", {10, 10});
+        QTRY_COMPARE_WITH_TIMEOUT(log, (QStringList{"LButtonDown", "LButtonUp", "restore", "LButtonDown", "LButtonUp"}),
+                                  Timeout);
+
+        open();
+        log.clear();
+        // The program's own menu opens for the ContextMenu, and is closed as soon as it shows.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, menu.get(), [this] {
+            if (menu->isVisible())
+                menu->close();
+        });
+        closer.start(20);
+        call("/StatusNotifierItem", ItemInterface, "ContextMenu", {10, 10});
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("RButtonUp") && !menu->isVisible(), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!tray->MenuOpen(), Timeout);
+    }
+
     // The host's presses as the desktop reports presses on an icon: Activate is the left button,
     // ContextMenu the right one and SecondaryActivate the middle one; a second press of one
     // button within the double-click time is the second press of a double click.

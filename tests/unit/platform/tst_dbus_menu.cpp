@@ -173,6 +173,29 @@ private slots:
         QCOMPARE(shown.size(), 2);
     }
 
+    // A host that said "opened" and never says "closed" does not hold the menu open for ever:
+    // the limit takes it as closed, and so does the item's owner when a press closes it.
+    void anOpenMenuIsTakenAsClosedWithoutItsClosedEvent()
+    {
+        QMenu menu;
+        menu.addAction("open");
+        DBusMenuExporter exporter(QDBusConnection(QStringLiteral("no bus")), "/MenuBar");
+        exporter.setMenu(&menu);
+        exporter.setOpenLimit(50);
+        QSignalSpy shown(&exporter, &DBusMenuExporter::openChanged);
+
+        QVERIFY(exporter.handleEvent(0, "opened"));
+        QVERIFY(exporter.isOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!exporter.isOpen(), 10000);
+        QCOMPARE(shown.size(), 2);
+
+        exporter.setOpenLimit(DBusMenuExporter::OpenLimitMs);
+        QVERIFY(exporter.handleEvent(0, "opened"));
+        exporter.TakeAsClosed();
+        QVERIFY(!exporter.isOpen());
+        QCOMPARE(shown.size(), 4);
+    }
+
     // Hosts hear of changes: several additions as one new layout, a changed item by itself.
     void changesReachTheHost()
     {
