@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 
@@ -47,11 +48,15 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_items;
     }
-    // As a watcher that failed to read an item does: forgets it and says so.
+    // As a watcher that failed to read an item does: forgets it and says so, naming it its own
+    // way (the service, perhaps followed by "/path" or "@/path").
     void dropItem(const QString &service)
     {
+        const QString named = service.section(QRegularExpression(QStringLiteral("[/@]")), 0, 0);
         QMutexLocker lock(&m_mutex);
-        m_items.removeAll(service);
+        m_items.removeIf([&](const QString &item) {
+            return item.section(QRegularExpression(QStringLiteral("[/@]")), 0, 0) == named;
+        });
         lock.unlock();
         emit StatusNotifierItemUnregistered(service);
     }
