@@ -58,6 +58,12 @@ bool IsInPage(const BrowserView *view, const QObject *receiver)
 
 }  // namespace
 
+bool BrowserHostFilter::takenByView(QObject *receiver, const QKeyEvent *event)
+{
+    BrowserView *view = ViewOf(receiver);
+    return view && IsInPage(view, receiver) && view->TakeKey(*event);
+}
+
 bool BrowserHostFilter::performsCommand(QObject *receiver, const QKeyEvent *event)
 {
     BrowserView *view = ViewOf(receiver);
@@ -160,6 +166,8 @@ bool BrowserHostFilter::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         trackModifier(key, true);
         if (discardsShortcut(watched, key))
+            return true;
+        if (takenByView(watched, key))
             return true;
         if (performsCommand(watched, key))
             return true;

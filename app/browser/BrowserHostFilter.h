@@ -17,6 +17,8 @@ class QWidget;
 //  - the browser commands' keys in a view (print, find, history, reload, zoom: PageCommand),
 //    and the mouse's back and forward buttons, carried out by the view before the engine or
 //    the page sees them;
+//  - the keys of what the view shows over its page (the list under a form field: Down, Up,
+//    Enter, Escape, Shift+Delete) while it shows, before the page sees them;
 //  - the Ctrl-shortcut rule for key presses in a page (a caught key reaches neither the
 //    engine nor the page), with left and right Ctrl and Alt told apart;
 //  - a press of a key or a mouse button in a page is the user action that lets the page hand
@@ -45,6 +47,9 @@ protected:
 private:
     void trackModifier(const QKeyEvent *event, bool down);
     bool discardsShortcut(QObject *receiver, const QKeyEvent *event);
+    // A key the view has a use for while something of its own shows (the list under a form
+    // field): taken from the page.
+    bool takenByView(QObject *receiver, const QKeyEvent *event);
     // A browser command's key (PageCommand) in a view: carried out, and kept from the page.
     bool performsCommand(QObject *receiver, const QKeyEvent *event);
     // The mouse's back and forward buttons in a view: the history commands, through their guard.

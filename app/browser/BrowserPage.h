@@ -25,6 +25,8 @@ public:
     // A press of a mouse button or a key in the page: what lets one address go to the
     // desktop, and one download ask where to save. Each press does each at most once.
     void NoteUserAction();
+    // How many presses of the user's the page has had so far.
+    quint64 UserActions() const { return m_userActions; }
 
     // Whether a download of this page may ask where to save; asking spends what allowed it.
     // A download needs a press in the page (or a command of the program) that came before the

@@ -1,5 +1,10 @@
 #include "app/browser/BrowserProfile.h"
 
+#include "app/browser/FormMemory.h"
+#include "platform/qt/SecretServiceKeyring.h"
+
+#include <QDir>
+
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -19,6 +24,10 @@ BrowserProfile::BrowserProfile(QObject *parent)
     // another handler only after a user's press, and opens it on the desktop when the page
     // says yes; the page never does.
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
+    // The engine's own form filling is not built into it: ours lives with the profile, so
+    // removing the profile removes the entries too. Nothing is read or asked for here.
+    new FormMemory(QDir(m_profile->persistentStoragePath()).filePath(QStringLiteral("FormEntries")),
+                   std::make_unique<SecretServiceKeyring>(), m_profile);
 }
 
 BrowserProfile::~BrowserProfile()

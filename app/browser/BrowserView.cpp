@@ -4,6 +4,8 @@
 #include "app/browser/DroppedLinks.h"
 #include "app/browser/FindBar.h"
 #include "app/browser/HistoryCommands.h"
+#include "app/browser/FormCompletion.h"
+#include "app/browser/FormMemory.h"
 #include "app/browser/NavigationRule.h"
 #include "app/browser/NoAnswerWatch.h"
 #include "app/browser/PagePrinting.h"
@@ -50,6 +52,8 @@ void BrowserView::Attach(QWebEngineProfile *profile)
     new DroppedLinks(this);
     // Last: a bar or box of the view (the find bar) takes Escape before it stops a load.
     AddCommandHandler(new HistoryCommands(this));
+    if (FormMemory *memory = FormMemory::Of(profile))
+        new FormCompletion(this, page, *memory);
 }
 
 void BrowserView::NavigateTo(const QString &address)
@@ -81,6 +85,16 @@ BrowserView *BrowserView::ViewOfBar(const QObject *widget)
 {
     return qobject_cast<BrowserView *>(widget->property(BarOfProperty).value<QObject *>());
 }
+
+bool BrowserView::TakeKey(const QKeyEvent &event)
+{
+    for (PageKeyHandler *handler : std::as_const(m_keyHandlers))
+        if (handler->TakeKey(event))
+            return true;
+    return false;
+}
+
+void BrowserView::AddKeyHandler(PageKeyHandler *handler) { m_keyHandlers.append(handler); }
 
 void BrowserView::SetBar(BarPlace place, QWidget *bar)
 {

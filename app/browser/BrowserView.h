@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWebEngineView>
 
+class QKeyEvent;
 class QWebEngineProfile;
 
 // What carries out the view's commands (PageCommand): printing, the find bar, history and
@@ -16,6 +17,15 @@ public:
     virtual ~PageCommandHandler() = default;
     // Carries the command out and returns true, or returns false to leave it to the next one.
     virtual bool Handle(PageCommand command) = 0;
+};
+
+// What takes keys pressed in the page before the engine and the page see them, while it has
+// something of its own showing (the list under a form field).
+class PageKeyHandler {
+public:
+    virtual ~PageKeyHandler() = default;
+    // True when the key was taken: neither the engine nor the page gets it.
+    virtual bool TakeKey(const QKeyEvent &event) = 0;
 };
 
 // The web-page view of both windows. The program drives it through NavigateTo; the user's
@@ -36,6 +46,11 @@ public:
     bool Perform(PageCommand command);
     // Handlers live as long as the view (they are its children or the view owns them).
     void AddCommandHandler(PageCommandHandler *handler);
+
+    // A key pressed in the page, offered to the key handlers first (BrowserHostFilter).
+    bool TakeKey(const QKeyEvent &event);
+    // Handlers live as long as the view.
+    void AddKeyHandler(PageKeyHandler *handler);
 
     // A bar shown with the page, above it (a question of the program's) or below it (the find
     // bar): the page gives up the bar's height while the bar is visible. The bar is made a
@@ -59,6 +74,7 @@ private:
     void placeBars();
 
     QList<PageCommandHandler *> m_handlers;
+    QList<PageKeyHandler *> m_keyHandlers;
     QPointer<QWidget> m_topBar;
     QPointer<QWidget> m_bottomBar;
 };

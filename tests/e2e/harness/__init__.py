@@ -15,6 +15,8 @@
   NOT follow (program.settled(), program.probe_page()): a ping the program answers, the
   window manager's answer, a read of the program's tray item.
 - with_desktop.py: runs one command on a fresh desktop (how CTest runs GUI tests).
+- keyring.py: `DesktopKeyring`, the desktop's Secret Service (gnome-keyring-daemon, unlocked)
+  on a desktop's bus with a home of its own, read back with secret-tool.
 - input_method.py: fcitx5 or ibus with pinyin active, for a desktop and a home.
 - locales.py: the environment of a desktop language (zh_CN.UTF-8), compiled if missing.
 
@@ -29,3 +31,4 @@ from .sni_host import ScriptedSniHost, SniHostError  # noqa: F401
 from .portal import DemoPortal  # noqa: F401
 from .program import Quillmoor  # noqa: F401
 from .cases import ProgramTestCase  # noqa: F401
+from .keyring import DesktopKeyring  # noqa: F401
