@@ -61,7 +61,13 @@ bool IsInPage(const BrowserView *view, const QObject *receiver)
 bool BrowserHostFilter::takenByView(QObject *receiver, const QKeyEvent *event)
 {
     BrowserView *view = ViewOf(receiver);
-    return view && IsInPage(view, receiver) && view->TakeKey(*event);
+    if (!view || !IsInPage(view, receiver))
+        return false;
+    // The engine is offered each key as a shortcut before the press; one it was offered and
+    // then never got the press of leaves it waiting, and the next key typed is lost.
+    if (event->type() == QEvent::ShortcutOverride)
+        return view->WantsKey(*event);
+    return view->TakeKey(*event);
 }
 
 bool BrowserHostFilter::performsCommand(QObject *receiver, const QKeyEvent *event)
@@ -167,8 +173,10 @@ bool BrowserHostFilter::eventFilter(QObject *watched, QEvent *event)
         trackModifier(key, true);
         if (discardsShortcut(watched, key))
             return true;
-        if (takenByView(watched, key))
+        if (takenByView(watched, key)) {
+            m_takenKeys.insert(key->key());
             return true;
+        }
         if (performsCommand(watched, key))
             return true;
         if (!key->isAutoRepeat())
@@ -186,9 +194,22 @@ bool BrowserHostFilter::eventFilter(QObject *watched, QEvent *event)
         if (ViewOf(watched) && PageCommandForMouseButton(static_cast<QMouseEvent *>(event)->button()) != PageCommand::None)
             return true;
         break;
-    case QEvent::KeyRelease:
-        trackModifier(static_cast<QKeyEvent *>(event), false);
+    case QEvent::ShortcutOverride:
+        if (takenByView(watched, static_cast<QKeyEvent *>(event))) {
+            // Accepted: no shortcut of the window takes it either; the press comes next.
+            event->accept();
+            return true;
+        }
         break;
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        trackModifier(key, false);
+        // The engine must not see the release of a key whose press it never saw: it would
+        // take the next key press in the page for the press that never came, and drop it.
+        if (!key->isAutoRepeat() && m_takenKeys.remove(key->key()))
+            return true;
+        break;
+    }
     case QEvent::ApplicationDeactivate:
         m_modifiers = {};
         break;

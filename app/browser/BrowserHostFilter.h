@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 class BrowserView;
 class QKeyEvent;
@@ -66,4 +67,6 @@ private:
     ModifierKeys m_modifiers;
     // A touchpad turns the wheel in fractions of a notch.
     int m_wheelZoomDelta = 0;
+    // Keys taken by a view while they are down.
+    QSet<int> m_takenKeys;
 };

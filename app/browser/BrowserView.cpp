@@ -94,6 +94,14 @@ bool BrowserView::TakeKey(const QKeyEvent &event)
     return false;
 }
 
+bool BrowserView::WantsKey(const QKeyEvent &event) const
+{
+    for (PageKeyHandler *handler : m_keyHandlers)
+        if (handler->WantsKey(event))
+            return true;
+    return false;
+}
+
 void BrowserView::AddKeyHandler(PageKeyHandler *handler) { m_keyHandlers.append(handler); }
 
 void BrowserView::SetBar(BarPlace place, QWidget *bar)

@@ -24,6 +24,9 @@ public:
 class PageKeyHandler {
 public:
     virtual ~PageKeyHandler() = default;
+    // Whether TakeKey would take the key now (asked first, when the engine is offered the key
+    // as a shortcut: it must not see that either).
+    virtual bool WantsKey(const QKeyEvent &event) const = 0;
     // True when the key was taken: neither the engine nor the page gets it.
     virtual bool TakeKey(const QKeyEvent &event) = 0;
 };
@@ -49,6 +52,7 @@ public:
 
     // A key pressed in the page, offered to the key handlers first (BrowserHostFilter).
     bool TakeKey(const QKeyEvent &event);
+    bool WantsKey(const QKeyEvent &event) const;
     // Handlers live as long as the view.
     void AddKeyHandler(PageKeyHandler *handler);
 

@@ -128,6 +128,29 @@ SuggestionList *FormCompletion::list()
     return m_list;
 }
 
+bool FormCompletion::WantsKey(const QKeyEvent &event) const
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_F6 && modifiers == Qt::NoModifier)
+        return m_bar && m_bar->isVisible();
+    if (!m_suggesting || !m_list || !m_list->IsOpen())
+        return false;
+    const bool highlighted = !m_list->Highlighted().isEmpty();
+    switch (event.key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Escape:
+        return modifiers == Qt::NoModifier;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return modifiers == Qt::NoModifier && highlighted;
+    case Qt::Key_Delete:
+        return modifiers == Qt::ShiftModifier && highlighted;
+    default:
+        return false;
+    }
+}
+
 bool FormCompletion::TakeKey(const QKeyEvent &event)
 {
     if (event.key() == Qt::Key_F6 && event.modifiers() == Qt::NoModifier && m_bar && m_bar->isVisible()) {

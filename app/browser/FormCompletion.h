@@ -19,6 +19,7 @@ class FormCompletion : public QObject, public PageKeyHandler {
 public:
     FormCompletion(BrowserView *view, BrowserPage *page, FormMemory &memory);
 
+    bool WantsKey(const QKeyEvent &event) const override;
     bool TakeKey(const QKeyEvent &event) override;
 
     // What a report of the form watcher carries; public for the web channel only.

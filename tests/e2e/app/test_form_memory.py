@@ -3,7 +3,6 @@
 under the field, in a list of the program's own that the keyboard drives; a login is kept in
 the desktop's keyring on the user's word only and filled only on the user's pick."""
 
-import glob
 import hashlib
 import os
 import shutil
@@ -111,7 +110,8 @@ class FormEntriesTest(ProgramTestCase):
         self.portal.wait_loaded("forms", timeout=30, since=since)
 
     def store_text(self):
-        files = glob.glob(os.path.join(self.program.home, "**", "FormEntries", "entries.json"), recursive=True)
+        files = [os.path.join(folder, "entries.json") for folder, _, names in os.walk(self.program.home)
+                 if os.path.basename(folder) == "FormEntries" and "entries.json" in names]
         self.assertEqual(len(files), 1, "the entries' file under %s" % self.program.home)
         self.assertEqual(os.stat(files[0]).st_mode & 0o777, 0o600)
         self.assertEqual(os.stat(os.path.dirname(files[0])).st_mode & 0o777, 0o700)
@@ -163,15 +163,17 @@ class FormEntriesTest(ProgramTestCase):
         self.show_form()
         self.program.click_element("forms", "part")
         box = self.portal.layout("forms", "part")
+        # A click into the field shows every value; typing narrows them.
+        wait_suggestions(self.desktop, ["P-2002", "P-1001"])
         self.desktop.type_text("p-")
-        wait_suggestions(self.desktop, ["P-1001", "P-2002"])
-        # The first row sits right under the field.
+        wait_suggestions(self.desktop, ["P-2002", "P-1001"])
+        # Used once each: the later first. The first row sits right under the field.
         ox, oy, _ = self.program.view_origin()
         self.program.click_element("forms", "part")
-        wait_suggestions(self.desktop, ["P-1001", "P-2002"])
+        wait_suggestions(self.desktop, ["P-2002", "P-1001"])
         since = self.portal.now()
         self.desktop.click(ox + box["x"] + 30, oy + box["y"] + box["h"] + 10)
-        util.wait_until(lambda: any(f["value"] == "P-1001" for f in filled(self.portal, "part", since)), 20,
+        util.wait_until(lambda: any(f["value"] == "P-2002" for f in filled(self.portal, "part", since)), 20,
                         "the click to fill the field")
 
     def test_3_nothing_offered_in_a_field_marked_off_or_a_password_field(self):
