@@ -267,7 +267,8 @@ void FormCompletion::ask(const QString &origin, const QString &user, const QStri
 SaveLoginBar *FormCompletion::bar()
 {
     if (!m_bar) {
-        m_bar = new SaveLoginBar(m_view);
+        m_bar = new SaveLoginBar(m_view->parentWidget() ? m_view->parentWidget() : m_view.data(), m_view);
+        connect(m_view, &QObject::destroyed, m_bar, &QObject::deleteLater);
         connect(m_bar, &SaveLoginBar::Answered, this, [this](SaveLoginBar::Answer answer) { onAnswer(int(answer)); });
         m_view->SetBar(BrowserView::BarPlace::Top, m_bar);
     }

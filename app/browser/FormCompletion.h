@@ -52,7 +52,7 @@ private:
     BrowserPage *m_page;
     FormMemory &m_memory;
     QPointer<SuggestionList> m_list;
-    SaveLoginBar *m_bar = nullptr;
+    QPointer<SaveLoginBar> m_bar;
     std::optional<Suggesting> m_suggesting;
     std::optional<PendingLogin> m_pending;
     // The page's user actions when the last submission was taken: one submission a press.

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-SaveLoginBar::SaveLoginBar(QWidget *view)
-    : QFrame(view), m_question(new QLabel(this)), m_remember(new QPushButton(this)),
+SaveLoginBar::SaveLoginBar(QWidget *parent, QWidget *page)
+    : QFrame(parent), m_page(page), m_question(new QLabel(this)), m_remember(new QPushButton(this)),
       m_notNow(new QPushButton(tr("本次不"), this)), m_never(new QPushButton(tr("此网站永不"), this))
 {
     setFrameShape(QFrame::StyledPanel);
@@ -50,7 +50,7 @@ void SaveLoginBar::answer(Answer given)
     // The page takes the keyboard back from a button that goes away with the bar.
     const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     hide();
-    if (hadFocus && parentWidget())
-        parentWidget()->setFocus(Qt::OtherFocusReason);
+    if (hadFocus && m_page)
+        m_page->setFocus(Qt::OtherFocusReason);
     emit Answered(given);
 }

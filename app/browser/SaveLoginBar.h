@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -13,7 +14,9 @@ class SaveLoginBar : public QFrame {
 public:
     enum class Answer { Remember, NotNow, Never };
 
-    explicit SaveLoginBar(QWidget *view);
+    // parent: the view's parent (see BrowserView::SetBar); page: what takes the keyboard back
+    // when the bar goes.
+    SaveLoginBar(QWidget *parent, QWidget *page);
 
     // Shows the question for a login of user on host; update: the password of a remembered
     // user changed.
@@ -28,6 +31,7 @@ signals:
 private:
     void answer(Answer answer);
 
+    QPointer<QWidget> m_page;
     QLabel *m_question;
     QPushButton *m_remember;
     QPushButton *m_notNow;
