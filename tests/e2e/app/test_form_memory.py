@@ -221,7 +221,7 @@ class FormEntriesTest(ProgramTestCase):
 
 def received(portal, since):
     """The logins the portal received since: [(user, password digest)]."""
-    return [(query_of(r)["user"], query_of(r)["password_sha256"]) for r in portal.requests()
+    return [(query_of(r)["user"], query_of(r)["digest"]) for r in portal.requests()
             if r["path"].startswith("/__login-received?") and r["time"] >= since]
 
 
@@ -377,6 +377,9 @@ class LoginMemoryTest(LoginCase):
         wait_suggestions(self.desktop, ["alice"])
         program.probe_page()
         self.assertEqual([r for r in self.harvested(since) if r], [])
+        # The probe's press took the focus from the field: back into it for the pick.
+        program.click_element("hostile-login", "username")
+        wait_suggestions(self.desktop, ["alice"])
         self.desktop.key("Down", "Return")
         util.wait_until(lambda: "password=" + PASSWORD in " ".join(self.harvested(since)), 20,
                         "the page to see the picked login")
