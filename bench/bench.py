@@ -32,6 +32,7 @@ from measure.pointer import Pointer
 from measure.programs import (Chromium, Epiphany, Floor, SessionBus, SoftwareFloor, SoftwareFloorWithoutOpenGL,
                               Subject, WebKitView)
 from measure.report import chromium_version, engine_version, loadavg, machine, report, webkit_view_missing
+from measure.forms import measure_forms, report_forms
 from measure.printing import measure_printing, report_printing
 from measure.session import measure_session
 from measure.single_instance import measure_single_instance, report_single_instance
@@ -73,6 +74,9 @@ def main(argv=None):
                         help="second starts per first start, the program hidden in the tray")
     parser.add_argument("--single-instance-only", action="store_true",
                         help="only the second starts and what the single-instance check costs")
+    parser.add_argument("--forms-runs", type=int, default=5,
+                        help="loads of the 2,000-field page with and without the form watcher (0: none)")
+    parser.add_argument("--forms-only", action="store_true", help="only the form watcher's figure")
     parser.add_argument("--json", help="also write every figure here")
     parser.add_argument("--screen", type=int, nargs=2, default=[1280, 800], metavar=("W", "H"))
     args = parser.parse_args(argv)
@@ -127,11 +131,14 @@ def main(argv=None):
             if args.epiphany and not (args.accessibility_only or args.single_instance_only):
                 bus = SessionBus(desktop)
                 subjects.append(Epiphany("epiphany", "GNOME Web", args.epiphany, bus))
-            if args.accessibility_only or args.print_only or args.single_instance_only:
+            if args.accessibility_only or args.print_only or args.single_instance_only or args.forms_only:
                 subjects = subjects[:1]
                 args.warmup = args.runs = args.sessions = 0
-            if args.print_only or args.single_instance_only:
+            if args.print_only or args.single_instance_only or args.forms_only:
                 args.accessibility_runs = args.idle_seconds = 0
+            if args.forms_only:
+                args.no_print = True
+                args.single_instance_runs = 0
             # Rounds over all programs, so a change in the machine's load falls on each alike;
             # every other round in reverse, so that no program always follows the same one: with
             # a fixed order, two builds 6 ms apart measured 20-50 ms apart.
@@ -154,6 +161,9 @@ def main(argv=None):
                 results["floor_idle"] = measure_floor_idle(subjects[1], desktop, portal, pointer, args)
             if not args.no_print and not (args.accessibility_only or args.single_instance_only):
                 results["printing"] = measure_printing(args.quillmoor, args.chromium, desktop, portal, log)
+            if args.forms_runs > 0 and args.floor and not (args.accessibility_only or args.print_only
+                                                           or args.single_instance_only):
+                results["forms"] = measure_forms(args.floor, desktop, portal, args.forms_runs, args.settle, log)
         finally:
             if bus is not None:
                 bus.stop()
@@ -168,11 +178,13 @@ def main(argv=None):
         report_accessibility(results, args, print)
     elif args.single_instance_only:
         report_single_instance(results, args, print)
-    elif not args.print_only:
+    elif not args.print_only and not args.forms_only:
         report(results, args)
         report_single_instance(results, args, print)
     if "printing" in results:
         report_printing(results["printing"], print)
+    if "forms" in results:
+        report_forms(results["forms"], print)
     print("(benchmark took %.0f s)" % results["seconds"])
     if args.json:
         with open(args.json, "w") as f:

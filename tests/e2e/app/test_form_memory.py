@@ -15,6 +15,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 from harness import DemoPortal, DesktopKeyring, ProgramTestCase, Quillmoor, ScriptedDesktop, util  # noqa: E402
 from harness.accessibility import AccessibilityBus  # noqa: E402
+from harness.input_method import InputMethod  # noqa: E402
+from harness.locales import locale_environment  # noqa: E402
 from harness.portal import query_of  # noqa: E402
 from webviews import close_and_wait_gone, open_login_dialog, press_button  # noqa: E402
 
@@ -217,6 +219,50 @@ class FormEntriesTest(ProgramTestCase):
         self.show_form()
         self.type_into("supplier", "surv")
         wait_suggestions(self.desktop, ["Survivor Co"])
+
+
+class InputMethodEntriesTest(unittest.TestCase):
+    """Chinese typed through fcitx5's pinyin: the list follows the committed text, never the
+    pre-edit."""
+
+    def test_list_follows_the_committed_text(self):
+        with ScriptedDesktop(tray=True, accessibility="bus") as desktop, DemoPortal() as portal:
+            portal.route("/qg/", "/test/forms")
+            home = util.make_workdir("quillmoor-forms-ime-home-")
+            self.addCleanup(shutil.rmtree, home, True)
+            with InputMethod.create("fcitx5", desktop, home) as im:
+                env = dict(im.program_env(), **locale_environment("zh_CN.UTF-8"), **ACCESSIBLE)
+                with Quillmoor(desktop, portal, home=home, env=env) as program:
+                    window = program.wait_main_window()
+                    portal.wait_loaded("home", timeout=60)
+
+                    def show_form():
+                        since = portal.now()
+                        press_button(desktop, window, "求购信息")
+                        portal.wait_loaded("forms", timeout=30, since=since)
+                        program.wait_page_shown("forms")
+                        program.click_element("forms", "supplier")
+
+                    show_form()
+                    desktop.type_text("zhongguo ")
+                    util.wait_until(lambda: any(r["path"].startswith("/__field?") and query_of(r).get("value") == "中国"
+                                                for r in portal.requests()), 20, "中国 in the field")
+                    since = portal.now()
+                    desktop.key("Return")
+                    portal.wait_for(lambda r: r["path"].startswith("/test/forms?"), timeout=20, since=since)
+
+                    show_form()
+                    wait_suggestions(desktop, ["中国"])
+                    desktop.key("Escape")
+                    wait_suggestions(desktop, [])
+                    # While the word is composed the field holds pinyin the page shows, and the
+                    # list waits: "zhongguo" is no beginning of anything kept.
+                    desktop.type_text("zhongguo")
+                    util.wait_until(lambda: im.popups(), 20, "the candidate window")
+                    program.settled()
+                    self.assertEqual(suggestions(desktop), [])
+                    desktop.key("space")
+                    wait_suggestions(desktop, ["中国"])
 
 
 def received(portal, since):
