@@ -18,7 +18,7 @@ const char *const Source = R"JS(
   var TEXT_LIKE = {text: 1, search: 1, email: 1, tel: 1, url: 1, number: 1};
   var LIMIT = 1001;
   var channel = null, connecting = false, queue = [];
-  var token = 0, current = null;
+  var token = 0, current = null, composing = null;
 
   function post(report) {
     if (channel) { channel.objects.quillmoorForms.Report(report); return; }
@@ -81,8 +81,17 @@ const char *const Source = R"JS(
     post({kind: 'leave', token: current.token});
     current = null;
   }
-  addEventListener('input', function (e) { if (e.isTrusted) reportField(e.target, e.isComposing); }, true);
-  addEventListener('compositionend', function (e) { if (e.isTrusted) reportField(e.target, false); }, true);
+  addEventListener('input', function (e) {
+    if (!e.isTrusted) return;
+    composing = e.isComposing ? e.target : null;
+    reportField(e.target, e.isComposing);
+  }, true);
+  // The engine marks the end of an input method's word as no event of the user's: it counts
+  // only for the field the user was composing in (known from the user's own input events).
+  addEventListener('compositionend', function (e) {
+    if (composing && e.target === composing) reportField(e.target, false);
+    composing = null;
+  }, true);
   addEventListener('keydown', function (e) {
     if (e.isTrusted && e.key === 'ArrowDown' && !e.altKey && !e.ctrlKey && !e.metaKey && !e.shiftKey)
       reportField(e.target, false);
