@@ -93,7 +93,7 @@ cross_native_packages=(
 cross_arm64_packages=(
   libc6-dev qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-webengine-dev qt6-tools-dev
   libgl-dev libxkbcommon-dev libxcb1-dev libglib2.0-dev libfontconfig-dev libsm-dev libice-dev
-  libcups2-dev qt6-pdf-dev
+  libcups2-dev qt6-pdf-dev qtkeychain-qt6-dev
 )
 # The fresh arm64 system gets the package and what apt resolves for it; then what the checks
 # need: python3 for the desktop's xdg-open stand-in; for the unit tests Qt Test, the private

@@ -21,7 +21,8 @@ from webviews import LOGIN_TITLE, press_button, wait_window  # noqa: E402
 ENGINE_SWITCH = "--force-renderer-accessibility"
 APP_NAME = "quillmoor"
 # The engine reports the switches it starts with.
-ENGINE_REPORT = {"QT_LOGGING_RULES": "qt.webenginecontext.debug=true"}
+# The program keeps that report out of a normal start (it is no warning); the test asks for it.
+ENGINE_REPORT = {"QT_LOGGING_RULES": "qt.webenginecontext.debug=true;qt.webenginecontext.info=true"}
 HOME_LINKS = ["首页 (home)", "会员登录 (login)", "求购信息 (buy requests)", "供应信息 (supply information)",
               "企业网店 (enterprise shops)", "论坛 (forum)"]
 
