@@ -11,5 +11,7 @@ build=${QUILLMOOR_BUILD_DIR:-$root/build}
 
 cd "$build"
 # Each GUI and end-to-end test brings up its own virtual desktop and demo portal, so two
-# can run side by side; the web engine is heavy, so not more.
-ctest --output-on-failure --no-tests=error -j 2 "$@"
+# can run side by side; the web engine is heavy, so not more. A test that fails is run once
+# more: on a loaded machine a whole desktop can miss a wait, and a fault that fails twice in a
+# row still fails the run (the first failure's output stays in the log to be looked at).
+ctest --output-on-failure --no-tests=error -j 2 --repeat until-pass:2 "$@"

@@ -118,4 +118,5 @@ class SniItemCases:
         self.desktop.tray.pick(wait_our_tray_icon(self.desktop, self.program.pid), SHOW_WINDOW)
         util.wait_until(lambda: self.desktop.is_viewable(self.window.id), 10, "%s to restore the window" % SHOW_WINDOW)
         util.wait_until(lambda: self.desktop.active_window() == self.window.id, 10, "the window to take the focus")
-        self.assertTrue(self.desktop.taskbar_has("Quillmoor"))
+        # The panel lists the window once it has read the window's new state, after the focus.
+        util.wait_until(lambda: self.desktop.taskbar_has("Quillmoor"), 10, "the taskbar entry to come back")
