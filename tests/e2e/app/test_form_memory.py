@@ -292,12 +292,20 @@ class LoginCase(unittest.TestCase):
         if self.keyring:
             self.addCleanup(self.keyring.stop)
 
-    def run_program(self):
-        program = Quillmoor(self.desktop, self.portal, home=self.home, env=ACCESSIBLE).start()
+    def run_program(self, env=None):
+        program = Quillmoor(self.desktop, self.portal, home=self.home, env=dict(ACCESSIBLE, **(env or {}))).start()
         self.addCleanup(program.stop)
         window = program.wait_main_window()
         self.portal.wait_loaded("home", timeout=60)
         return program, window
+
+    def show(self, program, window, button, page):
+        """A toolbar press, then the page it leads to shown; returns when the press was made."""
+        since = self.portal.now()
+        press_button(self.desktop, window, button)
+        self.portal.wait_loaded(page, timeout=30, since=since)
+        program.wait_page_shown(page)
+        return since
 
     def log_in(self, program, window_id, user, password, page="login"):
         """Types a login into the page's form and sends it; returns when the portal answered."""
@@ -319,8 +327,8 @@ class LoginCase(unittest.TestCase):
         self.desktop.key("F6", *(["Tab"] * button_index), "space")
         util.wait_until(lambda: question(self.desktop) is None, 20, "the bar to go")
 
-    def kept_password(self, user):
-        return self.keyring.lookup(server="Quillmoor", user="%s %s" % (MAIN, user))
+    def kept_password(self, user, origin=MAIN):
+        return self.keyring.lookup(server="Quillmoor", user="%s %s" % (origin, user))
 
     def harvested(self, since):
         """What the hostile page's script read from its fields since."""
@@ -385,11 +393,7 @@ class LoginMemoryTest(LoginCase):
         program, window = self.run_program()
 
         def show(button, page):
-            since = self.portal.now()
-            press_button(self.desktop, window, button)
-            self.portal.wait_loaded(page, timeout=30, since=since)
-            program.wait_page_shown(page)
-            return since
+            return self.show(program, window, button, page)
 
         show("求购信息", "login")
         self.log_in(program, window.id, "alice", PASSWORD)
@@ -462,6 +466,45 @@ class LoginMemoryTest(LoginCase):
         self.log_in(program, window.id, "erin", "erin-pw-1")
         program.probe_page()
         self.assertIsNone(question(self.desktop))
+
+class SchemeTest(LoginCase):
+    """The portal's https site and its http pages are two origins: a login kept on https is
+    never offered where it would travel in the clear."""
+
+    def test_an_https_login_is_not_offered_on_an_http_page(self):
+        secure = "https://" + MAIN_HOST
+        self.portal.route("/qg/", "/test/redirect?to=%s/?PG=LOGIN2" % secure)
+        self.portal.route("/gy/", "/?PG=LOGIN2")
+        # The demo portal's https certificate is made for the run and signed by nobody.
+        flags = "--proxy-server=%s --ignore-certificate-errors" % self.portal.proxy_url
+        program, window = self.run_program(env={"QTWEBENGINE_CHROMIUM_FLAGS": flags})
+
+        since = self.show(program, window, "求购信息", "login")
+        self.assertTrue(self.portal.find(lambda r: r["url"] == secure + "/?PG=LOGIN2", since=since),
+                        "the login page came over https")
+        self.log_in(program, window.id, "alice", PASSWORD)
+        self.answer_bar("要让 Quillmoor 记住 %s 上 alice 的密码吗？" % MAIN_HOST, 0)
+        util.wait_until(lambda: self.kept_password("alice", secure) == PASSWORD, 20, "the password in the keyring")
+        self.assertIsNone(self.kept_password("alice"))
+
+        # The same host's login page over http: no list, by a click, Down or typing.
+        since = self.show(program, window, "供应信息", "login")
+        self.assertTrue(self.portal.find(lambda r: r["url"] == MAIN + "/gy/", since=since),
+                        "the login page came over http")
+        program.click_element("login", "username")
+        self.desktop.key("Down")
+        self.desktop.type_text("a")
+        program.settled()
+        self.assertEqual(suggestions(self.desktop), [])
+        self.desktop.key("Down", "Return")
+        program.probe_page()
+        self.assertEqual([f for f in filled(self.portal, "password", since) if f["length"] != "0"], [])
+
+        # Back on https the login is offered: what kept it from the http page was the scheme.
+        self.show(program, window, "求购信息", "login")
+        program.click_element("login", "username")
+        wait_suggestions(self.desktop, ["alice"])
+
 
 class WithoutKeyringTest(LoginCase):
     """No Secret Service on the bus: no question, nothing kept anywhere."""
