@@ -316,18 +316,30 @@ class Quillmoor:
         """Where the web page's viewport starts on the screen, in window `window_id` (the
         main window by default).
 
-        Clicks once near the bottom middle of the window, where the view is and where the
-        test pages have nothing to press, and relates the click to the position the page
-        reports for it."""
-        window_id = window_id or self.main_window_id
-        x, y, width, height = self.desktop.window_geometry(window_id)
-        sx, sy = x + width // 2, y + height - 8
-        since = self.portal.now()
-        self.desktop.click(sx, sy)
-        record = self.portal.wait_for(lambda r: r["path"].startswith("/__click?"), timeout, since)
+        Clicks near the bottom middle of the window, where the view is and where the test
+        pages have nothing to press, and relates the click to the position the page reports
+        for it. A click the page never reports (one that came while the window manager still
+        moved the window, or before the page's script ran) is made again where the window is
+        then, until the time is up."""
         from .portal import query_of
-        q = query_of(record)
-        return sx - int(float(q["x"])), sy - int(float(q["y"])), q.get("page")
+        window_id = window_id or self.main_window_id
+        deadline = time.monotonic() + util.scaled(timeout)
+        clicks = []  # (the portal's time before the click, where it went)
+        while True:
+            x, y, width, height = self.desktop.window_geometry(window_id)
+            sx, sy = x + width // 2, y + height - 8
+            clicks.append((self.portal.now(), sx, sy))
+            self.desktop.click(sx, sy)
+            reports = util.poll(lambda: self.portal.find(lambda r: r["path"].startswith("/__click?"), clicks[0][0]), 5)
+            if reports:
+                # The report goes with the last click made before it came.
+                report = reports[0]
+                _, sx, sy = [c for c in clicks if c[0] <= report["time"]][-1]
+                q = query_of(report)
+                return sx - int(float(q["x"])), sy - int(float(q["y"])), q.get("page")
+            if time.monotonic() >= deadline:
+                raise TimeoutError("the page reported no click at %d,%d in window 0x%x within %.1f s"
+                                   % (sx, sy, window_id, util.scaled(timeout)))
 
     def click_element(self, page, element_id, window_id=None, button=1, timeout=20):
         """Clicks the middle of an element of a portal page shown in the window (the page
