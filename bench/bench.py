@@ -3,6 +3,7 @@
 demo portal on loopback, on a scripted desktop (Xvfb, openbox, tint2).
 
     python3 bench/bench.py --quillmoor BIN --floor BIN [--chromium BIN] [--epiphany BIN] [--json FILE]
+    python3 bench/bench.py --quillmoor NEW --compare OLD [--runs N]   (two builds' start-ups)
 
 bench/run.sh builds what this needs and runs it; see bench/README.md for what each figure
 means. Python 3's standard library only, plus the end-to-end test harness of tests/e2e.
@@ -27,6 +28,7 @@ import time
 
 from measure.common import FLOOR_TITLE, MAIN_TITLE, WEBKIT_VIEW
 from measure.accessibility import measure_accessibility, report_accessibility
+from measure.compare import measure_comparison, report_comparison
 from measure.idle import measure_floor_idle
 from measure.pointer import Pointer
 from measure.programs import (Chromium, Epiphany, Floor, SessionBus, SoftwareFloor, SoftwareFloorWithoutOpenGL,
@@ -44,7 +46,11 @@ from harness import DemoPortal, ScriptedDesktop, util  # noqa: E402
 def main(argv=None):
     parser = argparse.ArgumentParser(description="Quillmoor's benchmark (figures, not tests).")
     parser.add_argument("--quillmoor", required=True, help="the built program")
-    parser.add_argument("--floor", help="the built engine-floor program (bench/floor); not needed with --print-only")
+    parser.add_argument("--floor", help="the built engine-floor program (bench/floor); "
+                                          "not needed with --print-only or --compare")
+    parser.add_argument("--compare", metavar="BIN",
+                        help="only start-ups, of --quillmoor and of this other build of the program, "
+                             "in alternating rounds: what a change costs the start")
     parser.add_argument("--chromium", default=shutil.which("chromium"), help="the system's Chromium (omit: none)")
     parser.add_argument("--epiphany", default=shutil.which("epiphany"), help="the system's GNOME Web (omit: none)")
     parser.add_argument("--no-webkit-view", action="store_true", help="leave out the WebKitGTK view")
@@ -81,12 +87,13 @@ def main(argv=None):
     parser.add_argument("--screen", type=int, nargs=2, default=[1280, 800], metavar=("W", "H"))
     args = parser.parse_args(argv)
 
-    if not args.floor and not args.print_only:
-        parser.error("--floor is needed but for --print-only")
+    if not args.floor and not (args.print_only or args.compare):
+        parser.error("--floor is needed but for --print-only and --compare")
     # Each program runs in its own fresh home: relative paths would not reach it.
     args.quillmoor = os.path.abspath(args.quillmoor)
     args.floor = os.path.abspath(args.floor) if args.floor else None
-    for path in filter(None, (args.quillmoor, args.floor)):
+    args.compare = os.path.abspath(args.compare) if args.compare else None
+    for path in filter(None, (args.quillmoor, args.floor, args.compare)):
         if not os.access(path, os.X_OK):
             parser.error("not an executable: %s" % path)
 
@@ -123,6 +130,19 @@ def main(argv=None):
     util.guard_signals()
     began = time.monotonic()
     results = {"machine": machine(), "load_before": loadavg(), "startup": {}, "sessions": []}
+    if args.compare:
+        with ScriptedDesktop(tray=True, width=args.screen[0], height=args.screen[1]) as desktop, \
+                DemoPortal() as portal:
+            results["comparison"] = measure_comparison(
+                subjects[0], Subject("compared", "compared build", args.compare, MAIN_TITLE, extra_env),
+                desktop, portal, args, log)
+        results["load_after"] = loadavg()
+        report_comparison(results, args, print)
+        print("(benchmark took %.0f s)" % (time.monotonic() - began))
+        if args.json:
+            with open(args.json, "w") as f:
+                json.dump(results, f, indent=1, ensure_ascii=False)
+        return 0
     with ScriptedDesktop(tray=True, width=args.screen[0], height=args.screen[1]) as desktop, \
             DemoPortal() as portal:
         pointer = Pointer(desktop.display)
