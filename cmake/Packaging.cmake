@@ -31,7 +31,8 @@ requests, supply information, enterprise shops, forum) above an embedded
 web view. Closing the window hides the program to its notification-area
 icon, from which it comes back or opens the portal in the system's browser.")
 # Library dependencies come from the binary itself (dpkg-shlibdeps, in dpkg-dev). The web
-# engine's helper process and a font for the Chinese captions are not linked, so they are named.
+# engine's helper process, a font for the Chinese captions and the CUPS library (loaded when a
+# print goes to a printer) are not linked, so they are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # A cross build (scripts/package.sh --arch arm64) makes a package for the architecture it builds
 # for, not for the machine it runs on; dpkg-shlibdeps then needs DEB_HOST_ARCH in its environment.
@@ -40,7 +41,7 @@ if(CMAKE_CROSSCOMPILING)
                   OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
                   ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, fonts-wqy-zenhei")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, fonts-wqy-zenhei, libcups2")
 # Qt's own texts in the desktop's language, the Qt 6 side of fcitx5 (ibus's is part of Qt), and
 # Xwayland, through which the program runs in a Wayland session (README, "Wayland sessions"):
 # without them the program runs, with English standard buttons, no fcitx5 input, and Qt's

@@ -1,9 +1,9 @@
 #include "app/browser/PrintJob.h"
 
+#include "app/browser/CupsLibrary.h"
+
 #include <QPrintEngine>
 #include <QSaveFile>
-
-#include <cups/cups.h>
 
 #include <cstdio>
 #include <string>
@@ -40,33 +40,33 @@ struct Delivery {
     QByteArray pdf;
 };
 
-bool toCups(const Delivery &job)
+bool toCups(const CupsLibrary &cups, const Delivery &job)
 {
     cups_option_t *options = nullptr;
     int count = 0;
     for (const auto &[name, value] : job.options)
-        count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
+        count = cups.addOption(name.c_str(), value.c_str(), count, &options);
     // A printer's instance is its own saved settings on the same queue; the job goes to the
     // queue with those settings under ours.
     if (!job.instance.empty()) {
-        if (cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, job.destination.c_str(), job.instance.c_str())) {
+        if (cups_dest_t *dest = cups.getNamedDest(CUPS_HTTP_DEFAULT, job.destination.c_str(), job.instance.c_str())) {
             for (int i = 0; i < dest->num_options; ++i)
-                if (!cupsGetOption(dest->options[i].name, count, options))
-                    count = cupsAddOption(dest->options[i].name, dest->options[i].value, count, &options);
-            cupsFreeDests(1, dest);
+                if (!cups.getOption(dest->options[i].name, count, options))
+                    count = cups.addOption(dest->options[i].name, dest->options[i].value, count, &options);
+            cups.freeDests(1, dest);
         }
     }
-    const int jobId = cupsCreateJob(CUPS_HTTP_DEFAULT, job.destination.c_str(), job.title.c_str(), count, options);
-    cupsFreeOptions(count, options);
+    const int jobId = cups.createJob(CUPS_HTTP_DEFAULT, job.destination.c_str(), job.title.c_str(), count, options);
+    cups.freeOptions(count, options);
     if (jobId <= 0)
         return false;
-    bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, job.destination.c_str(), jobId, job.title.c_str(), CUPS_FORMAT_PDF,
-                                  1) == HTTP_STATUS_CONTINUE;
-    sent = sent && cupsWriteRequestData(CUPS_HTTP_DEFAULT, job.pdf.constData(), size_t(job.pdf.size()))
+    bool sent = cups.startDocument(CUPS_HTTP_DEFAULT, job.destination.c_str(), jobId, job.title.c_str(),
+                                   CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
+    sent = sent && cups.writeRequestData(CUPS_HTTP_DEFAULT, job.pdf.constData(), size_t(job.pdf.size()))
                        == HTTP_STATUS_CONTINUE;
-    sent = cupsFinishDocument(CUPS_HTTP_DEFAULT, job.destination.c_str()) == IPP_STATUS_OK && sent;
+    sent = cups.finishDocument(CUPS_HTTP_DEFAULT, job.destination.c_str()) == IPP_STATUS_OK && sent;
     if (!sent)
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, job.destination.c_str(), jobId, 0);
+        cups.cancelJob(CUPS_HTTP_DEFAULT, job.destination.c_str(), jobId, 0);
     return sent;
 }
 }  // namespace
@@ -137,8 +137,14 @@ void SendPrintJob(const PrintChoices &choices, const QString &title, const QByte
     for (const auto &[name, value] : CupsJobOptions(choices))
         job.options.emplace_back(name.toStdString(), value.toStdString());
     job.pdf = pdf;
-    std::thread([job = std::move(job)] {
-        if (!toCups(job))
-            std::fprintf(stderr, "quillmoor: the printer refused the print: %s\n", cupsLastErrorString());
+    // Loaded here, on the caller's thread, before the job's thread starts.
+    const CupsLibrary *cups = CupsLibrary::Get();
+    if (!cups) {
+        std::fprintf(stderr, "quillmoor: the print could not be sent: the CUPS library (libcups.so.2) is missing\n");
+        return;
+    }
+    std::thread([cups, job = std::move(job)] {
+        if (!toCups(*cups, job))
+            std::fprintf(stderr, "quillmoor: the printer refused the print: %s\n", cups->lastErrorString());
     }).detach();
 }

@@ -121,6 +121,7 @@ class PackageBuild(unittest.TestCase):
         # Named by hand: not linked, but the program cannot do without them.
         self.assertIn("libqt6webenginecore6-bin", depends)
         self.assertIn("fonts-wqy-zenhei", depends)
+        self.assertIn("libcups2", depends)
         # Found from the binary: proof that the library dependencies were worked out.
         for library in ("libc6", "libqt6widgets6", "libqt6webenginewidgets6"):
             self.assertIn(library, depends)
