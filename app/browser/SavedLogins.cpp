@@ -70,15 +70,12 @@ void SavedLogins::Save(const QString &origin, const QString &user, const QString
             done(false);
             return;
         }
-        self->UserNames(origin, [self, origin, user, done](QStringList users) {
-            if (!self)
-                return;
+        self->editIndex(origin, [user](QStringList &users) {
             users.removeAll(user);
             users.prepend(user);
             while (users.size() > MaxUsersPerOrigin)
                 users.removeLast();
-            self->writeIndex(origin, users, done);
-        });
+        }, done);
     });
 }
 
@@ -92,12 +89,19 @@ void SavedLogins::Remove(const QString &origin, const QString &user, std::functi
             done(false);
             return;
         }
-        self->UserNames(origin, [self, origin, user, done](QStringList users) {
-            if (!self)
-                return;
-            users.removeAll(user);
-            self->writeIndex(origin, users, done);
-        });
+        self->editIndex(origin, [user](QStringList &users) { users.removeAll(user); }, done);
+    });
+}
+
+void SavedLogins::editIndex(const QString &origin, std::function<void(QStringList &)> edit,
+                            std::function<void(bool)> done)
+{
+    QPointer<SavedLogins> self(this);
+    UserNames(origin, [self, origin, edit = std::move(edit), done = std::move(done)](QStringList users) {
+        if (!self)
+            return;
+        edit(users);
+        self->writeIndex(origin, users, done);
     });
 }
 

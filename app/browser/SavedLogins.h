@@ -33,6 +33,8 @@ public:
     static QString PasswordKey(const QString &origin, const QString &user);
 
 private:
+    // The origin's list of user names, changed by `edit` and written back.
+    void editIndex(const QString &origin, std::function<void(QStringList &)> edit, std::function<void(bool)> done);
     void writeIndex(const QString &origin, QStringList users, std::function<void(bool)> done);
 
     Keyring &m_keyring;
