@@ -504,6 +504,10 @@ class SchemeTest(LoginCase):
         self.show(program, window, "求购信息", "login")
         program.click_element("login", "username")
         wait_suggestions(self.desktop, ["alice"])
+        program.terminate()
+        self.assertEqual(program.wait_exit(30), 0)
+        self.assertNotIn(PASSWORD, program.stdout_text() + program.stderr_text())
+        self.assertEqual(files_holding(self.home, PASSWORD), [])
 
 
 class WithoutKeyringTest(LoginCase):
